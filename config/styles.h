@@ -1,0 +1,48 @@
+// Styles → outline-creation commands: one regular expression per level, plus
+// the style settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/user_messages.h"
+
+namespace kivra {
+
+// The search box as the style code sees it: its text and its history list.
+struct SearchBoxState {
+  std::string text;                // CP932
+  std::vector<std::string> items;  // drop-down history, in order of first use
+  int selected = -1;
+};
+
+// Appends text to the history unless an entry equal to it without regard to
+// letter case is there; selects the new entry. Returns true when appended.
+bool AddToSearchHistory(SearchBoxState& box, const std::string& text);
+
+struct StyleState {
+  std::vector<std::string> Memo1;  // the command list; entry 0 is the header
+  bool TreeDiagramFlag = false;
+  int32_t InitialLevel = 1;
+  int32_t FixedLineNumber = 1;
+  int32_t CommandCount = 0;
+  int32_t SelectedStyleIndex = -1;
+  std::string SelectedStyleName;
+};
+
+void SelectStyle(StyleState& st, int selectedIndex,
+                 const std::string& selectedName,
+                 const std::string& systemFilePath, SearchBoxState& searchBox,
+                 IUserMessages& messages);
+void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
+                    IUserMessages& messages);
+void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
+                             IUserMessages& messages);
+
+// Mark line → pattern. On an unpaired quote shows its message (under the
+// always-on-top suspension) and returns an empty pattern.
+std::string MarkToPattern(const std::string& mark, IUserMessages& messages);
+std::string CaseInsensitiveLiteral(const std::string& text);
+
+}  // namespace kivra

@@ -1,0 +1,65 @@
+// The system file kivra.sys: its line reader and the four readers that scan
+// it from the top at every use. Texts are code page 932 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivra {
+
+// Directory of the running executable, ending with '/'.
+std::string ProgramDir();
+
+// Reads a file whole; throws FileError with a clear CP932 message.
+std::string ReadFileBytes(const std::string& path);
+
+// Lines by the system file's rule: a CR ends a line and an LF right after it
+// belongs to the line end; a bare LF stays in the line; 0x1A ends the file;
+// reading past the end gives an empty line.
+class SysLineReader {
+ public:
+  explicit SysLineReader(std::string bytes);
+  std::string ReadLine();
+  bool Eof() const;
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
+// A line begins with a key when its first bytes are the key's bytes.
+bool BeginsWith(std::string_view line, std::string_view key);
+
+struct SystemFileLists {
+  std::vector<std::string> targets;  // ComboBox2: the targets, then "クリップボード"
+  std::vector<std::string> styles;   // StyleBox1: the titles, then "文字列読み込み"
+};
+
+struct LoadSystemFileResult {
+  std::string ProgramDir;
+  std::string SystemFilePath;
+  SystemFileLists lists;
+  // Non-empty when the program must end: the missing-file message or
+  // "Kivraのデータがありません".
+  std::string fatalMessage;
+};
+
+LoadSystemFileResult LoadSystemFile(const std::string& programDir);
+
+// Throws ConversionError ("'%s' は整数ではありません") or FileError.
+int32_t ReadWaitTime(const std::string& systemFilePath);
+
+// One value per requested key (five-byte keys such as "全範:"), empty where
+// the block has none. Later blocks of the same name win key by key.
+std::vector<std::string> ReadTargetKeys(const std::string& systemFilePath,
+                                        const std::string& targetName,
+                                        const std::vector<std::string>& keys);
+
+// The lenient integer of 初階:/固行: (at most 255 bytes looked at).
+int32_t LenientInteger(std::string_view text);
+// The strict integer of the wait time; false when the text is no integer.
+bool StrictInteger(std::string_view text, int32_t& value);
+
+}  // namespace kivra

@@ -1,0 +1,42 @@
+// Shift-JIS (code page 932) string operations that count, cut and search by
+// characters, so that a double-byte character is never split and a search
+// never matches at its trail byte.
+//
+// Two layers: cursor operations over a NUL-terminated buffer through a
+// position that they move, and whole-string operations over std::string bytes
+// built on them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kivra {
+
+// Lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
+constexpr bool IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// ---- cursor operations (positions point into NUL-terminated buffers) ----
+bool IsDoubleByteAt(const char* p);
+int StepChar(const char*& p);
+int CopyChar(char*& dest, const char*& src, bool doubleByte);
+int32_t CompareChar(const char*& a, const char*& b, bool ignoreCase,
+                    bool ignoreCaseForDoubleByte);
+const char* MatchAt(const char* text, const char* pattern);
+int MeasureChars(const char* buffer, int n, int& byteCount);
+int CountChars(const char* buffer);
+char* AppendRepeated(char* dest, const char* src, int n);
+
+// ---- whole-string operations ----
+int CharLength(const std::string& s);
+std::string CharCopy(const std::string& s, int start, int count);
+int CharPos(const std::string& pattern, const std::string& s);
+std::string CharLeftPad(const std::string& s, int width);
+// Cuts s at the first separator: `before` gets the part in front of it and s
+// keeps the part after it.
+void CutAtSeparator(std::string& s, const std::string& separator,
+                    std::string& before);
+std::string RepeatString(const std::string& s, int n);
+
+}  // namespace kivra

@@ -1,0 +1,46 @@
+// The outline built by the last Start, how much of it is shown, and where the
+// document came from. One instance for the whole program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kivra {
+
+inline constexpr int kOutlineTableSize = 50001;  // indices 0..50000
+inline constexpr int kMaxCollectedCodes = 49999;  // room for the end marker
+
+struct OutlineModel {
+  int32_t CurrentGrepLevel = 0;
+  std::vector<int32_t> OutlineCodes = std::vector<int32_t>(kOutlineTableSize, 0);
+  int32_t MatchCount = 0;
+  int32_t OutlineItemCount = 0;
+  // Row 0 holds ItemTexts, row 1 TreeTexts; entry k belongs to item k.
+  std::array<std::vector<std::string>, 2> TextTable{
+      std::vector<std::string>(kOutlineTableSize),
+      std::vector<std::string>(kOutlineTableSize)};
+  int32_t TextTableSelector = 0;
+  bool TreeDiagramFlag = false;
+  int32_t ShownLevel = 0;
+  int32_t InitialLevel = 0;
+  int32_t MaxLevel = 0;
+  int32_t FixedLineNumber = 0;
+
+  // Run state.
+  std::string TempFilePath;
+  std::string JumpTargetName;
+  std::string TargetWindowTitle;
+
+  std::vector<std::string>& ItemTexts() { return TextTable[0]; }
+  std::vector<std::string>& TreeTexts() { return TextTable[1]; }
+  const std::vector<std::string>& ItemTexts() const { return TextTable[0]; }
+  const std::vector<std::string>& TreeTexts() const { return TextTable[1]; }
+  // The text of item k in the table the list shows.
+  const std::string& ShownText(int k) const { return TextTable[TextTableSelector][k]; }
+
+  int32_t ItemLevel(int k) const { return OutlineCodes[k] % 10; }
+};
+
+}  // namespace kivra

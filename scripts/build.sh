@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of Kivra into build/<flavour>.
+# Usage: scripts/build.sh [release|asan|fuzz] [cmake target...]
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+flavour="${1:-release}"; shift || true
+dir="$top/build/$flavour"
+case "$flavour" in
+  release) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON -DKIVRA_BENCH=OFF) ;;
+  fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRA_FUZZ=ON -DKIVRA_GUI=OFF
+                 -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF
+                 -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S "$top" -B "$dir" -G "Unix Makefiles" "${opts[@]}" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$dir" -j "$(nproc)" --target "$@"
+else
+  cmake --build "$dir" -j "$(nproc)"
+fi
