@@ -1,0 +1,72 @@
+// The narrow view of the desktop that window activation and the keystroke
+// sender need: top-level windows, the foreground, key events by Win32
+// virtual-key code, lock states and the keyboard layout. One X11
+// implementation (x11_desktop.h) and one recording fake (fake_desktop.h).
+// No Xlib here: windows are plain integers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivra {
+
+using WindowId = uint64_t;  // 0 is "no window"
+
+// Win32 virtual-key codes the callers use by name.
+namespace vk {
+inline constexpr uint8_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D,
+                         kShift = 0x10, kControl = 0x11, kMenu = 0x12,
+                         kCapital = 0x14, kKana = 0x15, kKanji = 0x19,
+                         kEscape = 0x1B, kSpace = 0x20, kLeft = 0x25,
+                         kRight = 0x27;
+}  // namespace vk
+
+// The result of a layout lookup, as VkKeyScanA gives it: low byte the
+// virtual key, high byte the shift state; kNoKey when the layout has no key.
+inline constexpr uint16_t kNoKey = 0xFFFF;
+inline constexpr uint16_t kShiftBit = 0x100, kCtrlBit = 0x200,
+                          kAltBit = 0x400, kKanaBit = 0x800;
+
+class IDesktop {
+ public:
+  virtual ~IDesktop() = default;
+
+  // ---- windows ----
+  // Every top-level window, visible or not, from the top of the stacking
+  // order down.
+  virtual std::vector<WindowId> WindowsTopDown() = 0;
+  // The title in code page 932, cut to at most 254 bytes; "" when none.
+  virtual std::string WindowTitle(WindowId w) = 0;
+  // The window's class ("" when it has none).
+  virtual std::string WindowClass(WindowId w) = 0;
+  // The id of the process that owns the window; 0 when unknown.
+  virtual uint32_t WindowProcessId(WindowId w) = 0;
+  virtual bool IsMinimized(WindowId w) = 0;
+  // Brings a minimised window back; returns once the request is sent.
+  virtual void Restore(WindowId w) = 0;
+  // Asks for the window to become the foreground window; false when the
+  // request could not be made at all (the window is gone).
+  virtual bool BringToFront(WindowId w) = 0;
+  virtual WindowId ForegroundWindow() = 0;
+  // One step of the program's own event handling.
+  virtual void PumpStep() = 0;
+  // A monotonic clock in milliseconds, for bounded waits.
+  virtual int64_t NowMs() = 0;
+
+  // ---- keyboard ----
+  virtual void KeyDown(uint8_t virtualKey) = 0;
+  virtual void KeyUp(uint8_t virtualKey) = 0;
+  // Whether a lock (vk::kCapital, vk::kKana) is on or its key held down.
+  virtual bool LockOn(uint8_t virtualKey) = 0;
+  // The layout lookup of one byte (VkKeyScanA): virtual key | shift bits,
+  // or kNoKey.
+  virtual uint16_t KeyScan(uint8_t byte) = 0;
+  // Types one character (one or two code page 932 bytes) that has no key on
+  // the layout into the focus window, once the target has handled its
+  // pending input. False when it could not be typed (nothing was sent).
+  virtual bool TypeCharacter(std::string_view cp932Char) = 0;
+};
+
+}  // namespace kivra

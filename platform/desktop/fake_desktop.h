@@ -1,0 +1,88 @@
+// A desktop in memory for tests: windows with titles, a foreground window, a
+// US keyboard layout, lock states, and a log of every key event and typed
+// character, so that the sender and the activation can be checked event by
+// event.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop.h"
+
+namespace kivra {
+
+struct FakeWindow {
+  WindowId id = 0;
+  std::string title;  // code page 932, as the window reports it (before the 254-byte cut)
+  std::string className;
+  uint32_t processId = 0;
+  bool minimized = false;
+  bool refusesFront = false;  // BringToFront fails for it
+  int pumpsUntilFront = 0;    // pump steps before it really becomes the foreground
+};
+
+class FakeDesktop : public IDesktop {
+ public:
+  FakeDesktop();
+
+  // Windows are kept top first; AddWindow puts a window on top.
+  FakeWindow& AddWindow(const std::string& title, uint32_t processId = 0);
+  FakeWindow* Find(WindowId w);
+
+  // Every key event and typed character, e.g. "D11 D24 U24 U11 C8ca9",
+  // D/U = key down/up with the virtual key in hex, C = a typed character.
+  std::string KeyLog() const;
+  void ClearKeyLog() { log_.clear(); }
+  // The modifier keys held now (virtual keys pressed and not released).
+  std::vector<uint8_t> KeysHeld() const;
+
+  // Other activity, for the activation tests.
+  std::vector<WindowId> restored;
+  std::vector<WindowId> frontRequests;
+  int pumpSteps = 0;
+  int titleReads = 0;
+  bool capsLock = false;
+  bool kanaLock = false;
+  bool typingFails = false;
+  // Called at every pump step (the program's own events running).
+  std::function<void()> onPump;
+
+  void SetKeyScan(uint8_t byte, uint16_t value) { layout_[byte] = value; }
+
+  std::vector<WindowId> WindowsTopDown() override;
+  std::string WindowTitle(WindowId w) override;
+  std::string WindowClass(WindowId w) override;
+  uint32_t WindowProcessId(WindowId w) override;
+  bool IsMinimized(WindowId w) override;
+  void Restore(WindowId w) override;
+  bool BringToFront(WindowId w) override;
+  WindowId ForegroundWindow() override { return foreground_; }
+  void SetForeground(WindowId w) { foreground_ = w; }
+  void PumpStep() override;
+  int64_t NowMs() override { return clockMs_; }
+  void AdvanceClock(int64_t ms) { clockMs_ += ms; }
+
+  void KeyDown(uint8_t virtualKey) override;
+  void KeyUp(uint8_t virtualKey) override;
+  bool LockOn(uint8_t virtualKey) override;
+  uint16_t KeyScan(uint8_t byte) override;
+  bool TypeCharacter(std::string_view cp932Char) override;
+
+  static constexpr int64_t kMsPerPump = 5;
+
+ private:
+  std::vector<FakeWindow> windows_;  // top first
+  WindowId nextId_ = 0x1000;
+  WindowId foreground_ = 0;
+  WindowId pendingFront_ = 0;
+  int pendingPumps_ = 0;
+  int64_t clockMs_ = 0;
+  std::vector<std::string> log_;
+  std::map<uint8_t, int> held_;
+  std::map<uint8_t, uint16_t> layout_;
+};
+
+}  // namespace kivra

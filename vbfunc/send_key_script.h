@@ -1,0 +1,43 @@
+// The keystroke script language: literal characters, the prefixes + ^ %
+// (Shift, Ctrl, Alt around one element), ~ for Enter, braced key names with
+// an optional repeat count, and groups in parentheses. A script is turned
+// into key events for whatever window has the keyboard focus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop/desktop.h"
+
+namespace kivra {
+
+// A braced count is bounded so that a slip in the system file such as
+// "{DOWN 99999999}" cannot hold the program for hours.
+inline constexpr int32_t kMaxKeyRepeat = 10000;
+
+// One script being sent: the desktop and the bytes up to the first NUL.
+struct ScriptCursor {
+  IDesktop& desktop;
+  std::string_view script;
+};
+
+// Sends a whole script: locks off, the elements, locks back on.
+void SendKeyScript(IDesktop& desktop, const std::string& script);
+
+// Sends the element at `pos`; returns the position after it.
+size_t SendScriptElement(const ScriptCursor& cursor, size_t pos);
+
+// Sends the braced key whose name starts at `pos` (just after "{"); returns
+// the position after its "}", or the end of the script when there is none.
+size_t SendBracedKey(const ScriptCursor& cursor, size_t pos);
+
+// The braced count: leading blanks, an optional sign, decimal or "$" hex;
+// anything else (and overflow) gives 0.
+int32_t ParseRepeatCount(std::string_view text);
+
+// Writes `text` as a script that types every byte literally.
+std::string QuoteForScript(std::string_view text);
+
+}  // namespace kivra
