@@ -1,0 +1,138 @@
+#include "acquire/acquire_document.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "common/kivra_error.h"
+#include "jString/codec.h"
+
+namespace kivra {
+
+namespace {
+
+constexpr int kFirstPauseMs = 30;
+constexpr int kPollMs = 200;
+constexpr int kPollLimitMs = 10000;
+constexpr int kBeepAtRound = 10;  // two seconds
+
+const char kTempFileName[] = "kivratmp.tmp";
+
+void Fail(AcquireContext& ctx, const char* utf8Message) {
+  ctx.messages.ShowMessage(Utf8ToCp932(utf8Message), Topmost::Suspend);
+  ctx.setStartEnabled(true);
+}
+
+void WriteDocumentFile(const std::string& path, const std::string& bytes) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // deleted just before it is written anew
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out)
+    throw FileError(Utf8ToCp932(path) +
+                    Utf8ToCp932(" に書き込めません"));
+}
+
+}  // namespace
+
+std::string SourceApplication() { return Utf8ToCp932("アプリケーション"); }
+std::string SourceClipboard() { return Utf8ToCp932("クリップボード"); }
+std::string SourceFile() { return Utf8ToCp932("ファイル"); }
+
+std::string ClipboardTextToDocument(const std::string& utf8) {
+  std::string crlf;
+  crlf.reserve(utf8.size() + utf8.size() / 16);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r') {
+      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      crlf += "\r\n";
+    } else if (c == '\n') {
+      crlf += "\r\n";
+    } else {
+      crlf += c;
+    }
+  }
+  return Utf8ToCp932(crlf);
+}
+
+bool WaitForClipboardText(AcquireContext& ctx) {
+  ctx.waiter.Wait(kFirstPauseMs);
+  for (int round = 0; round * kPollMs < kPollLimitMs && !ctx.clipboard.HasText();) {
+    ctx.setStartEnabled(false);
+    ++round;
+    ctx.waiter.Wait(kPollMs);
+    if (round == kBeepAtRound) ctx.messages.SoundBeep(Beep::Question);
+  }
+  return ctx.clipboard.HasText();
+}
+
+AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
+                              const std::string& documentSource,
+                              const std::string& jumpTargetName,
+                              int32_t& waitTime) {
+  m.JumpTargetName = jumpTargetName;
+  const bool targetIsClipboard = jumpTargetName == SourceClipboard();
+
+  if (documentSource == SourceFile()) {
+    const std::string chosen = ctx.chooseFile ? ctx.chooseFile() : std::string();
+    if (chosen.empty()) {
+      ctx.setStartEnabled(true);
+      return AcquireResult::Cancelled;
+    }
+    m.TempFilePath = chosen;
+  } else {
+    m.TempFilePath = ctx.programDir + kTempFileName;
+    m.TargetWindowTitle = jumpTargetName;
+
+    bool readClipboard = targetIsClipboard || documentSource == SourceClipboard();
+    if (documentSource == SourceApplication() && !targetIsClipboard) {
+      AppReadOutcome app;
+      if (ctx.readFromApplication)
+        app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle,
+                                      m.TempFilePath);
+      if (!app.ok) {
+        ctx.setStartEnabled(true);
+        return AcquireResult::Failed;
+      }
+      waitTime = app.waitTime;
+      readClipboard = !app.usedFileOutput;
+    }
+
+    if (readClipboard) {
+      if (!WaitForClipboardText(ctx)) {
+        Fail(ctx, "クリップボードにテキストが転送されていません");
+        return AcquireResult::Failed;
+      }
+      std::error_code ignored;
+      std::filesystem::remove(m.TempFilePath, ignored);
+      WriteDocumentFile(m.TempFilePath,
+                        ClipboardTextToDocument(ctx.clipboard.TextUtf8()));
+    }
+  }
+
+  if (m.TargetWindowTitle.empty()) m.TargetWindowTitle = jumpTargetName;
+
+  std::error_code error;
+  if (!std::filesystem::exists(m.TempFilePath, error)) {
+    Fail(ctx,
+         "データ読み込みに失敗した模様。\r\n待ち時間を増やすか\r\n"
+         "クリップボードを確かめるか\r\n再度開始からやり直す");
+    return AcquireResult::Failed;
+  }
+  const auto size = std::filesystem::file_size(m.TempFilePath, error);
+  if (error)
+    throw FileError(Utf8ToCp932(m.TempFilePath) + Utf8ToCp932(" を開けません"));
+  if (size == 0) {
+    Fail(ctx,
+         "読み込み用のファイルになにも入っていません。\r\n"
+         "アプリケーションから直接読み込んでいる場合は\r\n"
+         "メモリの制限にひっかかっている可能性があります。\r\n"
+         "ファイルから読み込んでください");
+    return AcquireResult::Failed;
+  }
+  return AcquireResult::Ready;
+}
+
+}  // namespace kivra

@@ -1,0 +1,62 @@
+// Getting the document of a Start into a file: a file chosen by the user,
+// the clipboard's text, or the text of a running application.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/user_messages.h"
+#include "outline/outline_model.h"
+#include "platform/ports.h"
+
+namespace kivra {
+
+// What reading from an application reports back.
+struct AppReadOutcome {
+  bool ok = false;
+  bool usedFileOutput = false;  // the application wrote the file itself
+  int32_t waitTime = 0;
+};
+
+struct AcquireContext {
+  IClipboard& clipboard;
+  IWaiter& waiter;
+  IUserMessages& messages;
+  std::function<void(bool)> setStartEnabled;
+  // Shows the file-open dialog; the chosen path, or empty after Cancel.
+  std::function<std::string()> chooseFile;
+  // Drives the target application (jump target name, window title, file).
+  std::function<AppReadOutcome(const std::string&, const std::string&,
+                               const std::string&)>
+      readFromApplication;
+  std::string programDir;  // ends with '/'
+};
+
+// The items of the input source list (code page 932).
+std::string SourceApplication();  // "アプリケーション"
+std::string SourceClipboard();    // "クリップボード", also the clipboard jump target
+std::string SourceFile();         // "ファイル"
+
+enum class AcquireResult { Ready, Failed, Cancelled };
+
+// Sets m.JumpTargetName, m.TempFilePath and m.TargetWindowTitle. Ready: a
+// non-empty file is at m.TempFilePath. Failed: its message has been shown.
+// Cancelled: the file dialog was cancelled; nothing was shown. btnStart is
+// enabled again at every end but Ready (after the message, if any).
+// TempFilePath is a path in the file system's own encoding (UTF-8), never
+// converted, so that any file name opens.
+AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
+                              const std::string& documentSource,
+                              const std::string& jumpTargetName,
+                              int32_t& waitTime);
+
+// The clipboard wait: 30 ms, then up to 50 rounds of 200 ms while the
+// clipboard has no text, btnStart disabled, the question beep after the
+// tenth round. True when text arrived.
+bool WaitForClipboardText(AcquireContext& ctx);
+
+// UTF-8 text → code page 932 with every line break (CR LF, CR, LF) as CR LF.
+std::string ClipboardTextToDocument(const std::string& utf8);
+
+}  // namespace kivra

@@ -1,0 +1,434 @@
+#include "app/kivra1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/always_on_top.h"
+#include "app/fonts.h"
+#include "app/help_window.h"
+#include "app/no_desktop.h"
+#include "app/program_icon.h"
+#include "app/version.h"
+#include "common/kivra_error.h"
+#include "config/system_file.h"
+#include "jString/codec.h"
+#include "platform/qt/qt_ports.h"
+#include "view/outline_search.h"
+#include "view/outline_view.h"
+#include "view/qt_list_box.h"
+
+namespace kivra {
+
+namespace {
+
+QString ToQt(const std::string& cp932) {
+  return QString::fromStdString(Cp932ToUtf8(cp932));
+}
+std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString()); }
+
+constexpr int kLeft = 269, kTop = 107, kOuterWidth = 481, kOuterHeight = 487;
+constexpr int kListTop = 88;
+
+}  // namespace
+
+// Messages of the core and the view: under the always-on-top suspension when
+// asked for, then through the sink.
+class TfrmKivra1::WindowMessages : public IUserMessages {
+ public:
+  WindowMessages(TfrmKivra1& window, IMessageSink& sink) : window_(window), sink_(sink) {}
+  void ShowMessage(const std::string& cp932Text, Topmost mode) override {
+    if (mode == Topmost::Suspend)
+      window_.SuspendTopmost([&] { sink_.ShowMessage(cp932Text, mode); });
+    else
+      sink_.ShowMessage(cp932Text, mode);
+  }
+  void SoundBeep(Beep kind) override { sink_.SoundBeep(kind); }
+
+ private:
+  TfrmKivra1& window_;
+  IMessageSink& sink_;
+};
+
+class TfrmKivra1::ViewControls : public IOutlineControls {
+ public:
+  explicit ViewControls(TfrmKivra1& w) : w_(w) {}
+  void SetLeftEnabled(bool enabled) override { w_.btnLeft->setEnabled(enabled); }
+  void SetRightEnabled(bool enabled) override { w_.btnRight->setEnabled(enabled); }
+  void SetLevelCaption(const std::string& cp932) override { w_.lblLevel->setText(ToQt(cp932)); }
+  void SetCountCaption(const std::string& cp932) override { w_.Label1->setText(ToQt(cp932)); }
+
+ private:
+  TfrmKivra1& w_;
+};
+
+TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  if (services_.boxes == nullptr) {
+    ownBoxes_ = std::make_unique<QtMessageBoxes>(this);
+    services_.boxes = ownBoxes_.get();
+  }
+  if (services_.clipboard == nullptr) {
+    ownClipboard_ = std::make_unique<QtClipboard>();
+    services_.clipboard = ownClipboard_.get();
+  }
+  if (services_.waiter == nullptr) {
+    ownWaiter_ = std::make_unique<QtWaiter>();
+    services_.waiter = ownWaiter_.get();
+  }
+  if (services_.desktop == nullptr) {
+    ownDesktop_ = std::make_unique<NoDesktop>();
+    services_.desktop = ownDesktop_.get();
+  }
+  if (!services_.chooseFile) {
+    services_.chooseFile = [this] {
+      return QFileDialog::getOpenFileName(this).toStdString();
+    };
+  }
+  if (services_.programDir.empty()) services_.programDir = ProgramDir();
+  if (services_.helpFile.empty()) services_.helpFile = HelpFilePath();
+  messages_ = std::make_unique<WindowMessages>(*this, *services_.boxes);
+
+  setupWindow();
+  setupControls();
+  setupTabOrder();
+  viewControls_ = std::make_unique<ViewControls>(*this);
+  view_ = std::make_unique<OutlineView>(model_, *ListBox1, *viewControls_, *messages_);
+  connectHandlers();
+  created_ = FormCreate();
+  if (created_) aboutBox_ = new TAboutBox(this);  // created hidden, as at start-up
+}
+
+TfrmKivra1::~TfrmKivra1() = default;
+
+IUserMessages& TfrmKivra1::Messages() { return *messages_; }
+
+void TfrmKivra1::setupWindow() {
+  setObjectName(QStringLiteral("frmKivra1"));
+  setWindowTitle(QStringLiteral("Kivra９５"));
+  setWindowIcon(ProgramIcon());
+  setFont(PGothicFont(12));
+  // The outer size is fitted once the frame is known (see FitOuterSize).
+  resize(kOuterWidth, kOuterHeight);
+  move(kLeft, kTop);
+}
+
+void TfrmKivra1::setupControls() {
+  auto button = [this](QPushButton*& b, const char* name, const QString& text,
+                       const QString& tip, QRect place, const QFont& font) {
+    b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setGeometry(place);
+    b->setFont(font);
+    b->setAutoDefault(false);
+  };
+  const QFont small = PGothicFont(12);
+  QStyle* st = style();
+
+  button(btnEND, "btnEND", QStringLiteral("終了"),
+         QStringLiteral("Kivra９５終了だめなら強制終了して"), {152, 32, 65, 25},
+         PGothicFont(15));
+  button(btnStart, "btnStart", QStringLiteral("開始"), QString(), {152, 8, 65, 25},
+         PGothicFont(15));
+  btnStart->setIcon(st->standardIcon(QStyle::SP_DialogOkButton));
+  btnStart->setDefault(true);
+  button(btnLeft, "btnLeft", QString(), QStringLiteral("表示階層を上へ"),
+         {8, 56, 33, 25}, small);
+  btnLeft->setIcon(st->standardIcon(QStyle::SP_ArrowLeft));
+  button(btnRight, "btnRight", QString(), QStringLiteral("表示階層を下に"),
+         {104, 56, 33, 25}, small);
+  btnRight->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
+
+  ListBox1 = new KivraListBox(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setFont(PGothicFont(16));
+  ListBox1->setGeometry(0, kListTop, 457, 353);
+
+  auto hiddenMemo = [this](QPlainTextEdit*& m, const char* name, QRect place) {
+    m = new QPlainTextEdit(this);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setGeometry(place);
+    m->setVisible(false);
+  };
+  hiddenMemo(Memo1, "Memo1", {416, 40, 105, 25});
+  Memo1->setToolTip(QStringLiteral("アウトライン作成命令"));
+
+  button(btnEdazu, "btnEdazu", QStringLiteral("枝図"),
+         QStringLiteral("枝図か通常図かトグル"), {152, 56, 65, 25}, PGothicFont(15));
+  hiddenMemo(Memo2, "Memo2", {464, 136, 65, 25});
+  hiddenMemo(RichEdit1, "RichEdit1", {480, 208, 185, 89});
+
+  button(btnCopy, "btnCopy", QStringLiteral("Copy"),
+         QStringLiteral("アウトラインをクリップボードへコピー"), {272, 48, 49, 17},
+         SerifFont(13, true));
+  button(btnHelp, "btnHelp", QStringLiteral("Help"), QStringLiteral("クリックしてみて"),
+         {272, 32, 49, 17}, small);
+  button(btnAbout, "btnAbout", QStringLiteral("version"),
+         QStringLiteral("クリックしてして"), {320, 32, 49, 17}, small);
+
+  auto combo = [this](QComboBox*& c, const char* name, const QString& tip, QRect place) {
+    c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setToolTip(tip);
+    c->setGeometry(place);
+  };
+  combo(ComboBox1, "ComboBox1", QStringLiteral("入力先"), {8, 8, 137, 20});
+  ComboBox1->addItems({QStringLiteral("アプリケーション"), QStringLiteral("クリップボード"),
+                       QStringLiteral("ファイル")});
+  combo(ComboBox2, "ComboBox2", QStringLiteral("ジャンプ先"), {8, 32, 137, 20});
+
+  CheckBox1 = new QCheckBox(QStringLiteral("常に手前に"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setToolTip(QStringLiteral("常に手前に表示ならチェック"));
+  CheckBox1->setGeometry(336, 64, 89, 17);
+
+  combo(StyleBox1, "StyleBox1", QStringLiteral("アウトライン作成のスタイル指定"),
+        {224, 8, 241, 21});
+  StyleBox1->setFont(PGothicFont(13));
+  StyleBox1->setMaxVisibleItems(20);
+
+  button(search, "search", QStringLiteral("下検索"), QStringLiteral("下を探索"),
+         {224, 48, 49, 17}, small);
+  combo(searchBox, "searchBox", QStringLiteral("検索文字列入力"), {224, 64, 105, 20});
+  searchBox->setEditable(true);
+  searchBox->setInsertPolicy(QComboBox::NoInsert);  // the search keeps the history
+  searchBox->setEditText(QStringLiteral("検索文字列入力"));
+  button(searchboxup, "searchboxup", QStringLiteral("上検索"),
+         QStringLiteral("上を探索する"), {224, 32, 49, 17}, small);
+
+  lblLevel = new QLabel(QStringLiteral("0/0"), this);
+  lblLevel->setObjectName(QStringLiteral("lblLevel"));
+  lblLevel->setToolTip(QStringLiteral("表示階層／全階層"));
+  lblLevel->setFont(PGothicFont(19, true));
+  lblLevel->setGeometry(56, 56, 34, 19);
+  Label1 = new QLabel(QStringLiteral("000"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setToolTip(QStringLiteral("表示項目数"));
+  Label1->setFont(PGothicFont(11));
+  Label1->setGeometry(64, 72, 18, 11);
+  Label1->setMinimumWidth(18);
+
+  // Small push buttons keep their text inside 17 pixels of height.
+  for (QPushButton* b : {btnCopy, btnHelp, btnAbout, search, searchboxup})
+    b->setStyleSheet(QStringLiteral("padding: 0px;"));
+}
+
+void TfrmKivra1::setupTabOrder() {
+  QWidget* order[] = {btnEND, btnStart,  btnLeft,  btnRight,  ListBox1,
+                      btnEdazu, btnCopy, btnHelp,  btnAbout,  ComboBox1,
+                      ComboBox2, CheckBox1, StyleBox1, search, searchBox,
+                      searchboxup};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QWidget* w : {static_cast<QWidget*>(lblLevel), static_cast<QWidget*>(Label1)})
+    w->setFocusPolicy(Qt::NoFocus);
+  btnEND->setFocus();
+}
+
+void TfrmKivra1::connectHandlers() {
+  connect(btnEND, &QPushButton::clicked, this, [this] { btnEndClick(); });
+  connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+  connect(btnLeft, &QPushButton::clicked, this, [this] { btnLeftClick(); });
+  connect(btnRight, &QPushButton::clicked, this, [this] { btnRightClick(); });
+  connect(btnEdazu, &QPushButton::clicked, this, [this] { btnEdazuClick(); });
+  connect(btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
+  connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+  connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(); });
+  connect(search, &QPushButton::clicked, this, [this] { searchClick(); });
+  connect(searchboxup, &QPushButton::clicked, this, [this] { searchboxupClick(); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+  connect(ListBox1, &KivraListBox::userSelected, this, [this] { ListBox1Click(); });
+}
+
+bool TfrmKivra1::FormCreate() {
+  const LoadSystemFileResult loaded = LoadSystemFile(services_.programDir);
+  if (!loaded.fatalMessage.empty()) {
+    // At start-up the window is not topmost: the message is shown plainly.
+    services_.boxes->ShowMessage(loaded.fatalMessage, Topmost::Keep);
+    return false;
+  }
+  programDir_ = loaded.ProgramDir;
+  systemFilePath_ = loaded.SystemFilePath;
+  for (const std::string& target : loaded.lists.targets) ComboBox2->addItem(ToQt(target));
+  for (const std::string& style : loaded.lists.styles) StyleBox1->addItem(ToQt(style));
+  ComboBox2->setCurrentIndex(0);
+  StyleBox1->setCurrentIndex(0);
+  ComboBox1->setCurrentIndex(0);
+  {
+    const QSignalBlocker quiet(CheckBox1);  // unchecked already: no handler runs
+    CheckBox1->setChecked(false);
+  }
+  WasTopmost = false;
+  return true;
+}
+
+void TfrmKivra1::FitOuterSize() {
+  // The outer size includes the frame, which is known only once the window
+  // manager has framed the window.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.width() <= 0 && frame.height() <= 0) return;
+  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  outerSizeFitted_ = true;
+}
+
+void TfrmKivra1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!outerSizeFitted_) {
+    FitOuterSize();
+    // A window manager reports the frame a moment after mapping.
+    QTimer::singleShot(300, this, [this] {
+      if (!outerSizeFitted_) FitOuterSize();
+    });
+  }
+  btnEND->setFocus();
+}
+
+void TfrmKivra1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TfrmKivra1::FormResize() {
+  // Narrower than 5 pixels or lower than the list's top: the list shrinks
+  // to nothing rather than take a negative size.
+  ListBox1->setGeometry(0, kListTop, std::max(0, width() - 5),
+                        std::max(0, height() - kListTop));
+}
+
+void TfrmKivra1::keyPressEvent(QKeyEvent* event) {
+  // btnStart is the default button: Enter starts, unless another push
+  // button has the focus, which Enter then presses.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused != nullptr ? focused : btnStart;
+    if (target->isEnabled()) target->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmKivra1::SuspendTopmost(const std::function<void()>& show) {
+  WasTopmost = CheckBox1->isChecked();
+  if (WasTopmost) CheckBox1->setChecked(false);  // the handler runs
+  show();
+  if (WasTopmost) CheckBox1->setChecked(true);
+}
+
+void TfrmKivra1::CheckBox1Click() {
+  if (CheckBox1->isChecked()) {
+    raise();
+    SetAlwaysOnTop(this, true);
+  } else {
+    SetAlwaysOnTop(this, false);
+    raise();
+  }
+}
+
+void TfrmKivra1::btnEndClick() {
+  QCoreApplication::quit();
+  close();
+}
+
+void TfrmKivra1::btnHelpClick() {
+  RunHandler([this] {
+    if (helpWindow_ == nullptr) helpWindow_ = new THelpWindow(this);
+    if (!helpWindow_->LoadHelpFile(services_.helpFile)) {
+      messages_->ShowMessage(Utf8ToCp932("ヘルプファイル " + services_.helpFile +
+                                         " が見つかりません"),
+                             Topmost::Suspend);
+      return;
+    }
+    helpWindow_->show();
+    helpWindow_->raise();
+  });
+}
+
+void TfrmKivra1::btnAboutClick() {
+  RunHandler([this] {
+    delete aboutBox_;
+    aboutBox_ = new TAboutBox(this);
+    aboutBox_->exec();
+  });
+}
+
+void TfrmKivra1::RunHandler(const std::function<void()>& body) {
+  if (busy_) return;  // the command under way finishes first
+  busy_ = true;
+  try {
+    body();
+  } catch (const KivraError& e) {
+    services_.boxes->ShowError(e.message());
+    SetStartEnabled(true);
+  } catch (const std::exception& e) {
+    services_.boxes->ShowError(Utf8ToCp932(e.what()));
+    SetStartEnabled(true);
+  }
+  busy_ = false;
+}
+
+void TfrmKivra1::SetStartEnabled(bool enabled) { btnStart->setEnabled(enabled); }
+
+SearchBoxState TfrmKivra1::ReadSearchBox() const {
+  SearchBoxState box;
+  box.text = FromQt(searchBox->currentText());
+  for (int i = 0; i < searchBox->count(); ++i) box.items.push_back(FromQt(searchBox->itemText(i)));
+  box.selected = searchBox->currentIndex();
+  return box;
+}
+
+void TfrmKivra1::WriteSearchBox(const SearchBoxState& box) {
+  const QString text = ToQt(box.text);
+  const QSignalBlocker quiet(searchBox);
+  for (size_t i = static_cast<size_t>(searchBox->count()); i < box.items.size(); ++i)
+    searchBox->addItem(ToQt(box.items[i]));
+  if (box.selected >= 0 && box.selected < searchBox->count())
+    searchBox->setCurrentIndex(box.selected);
+  searchBox->setEditText(text);
+}
+
+void TfrmKivra1::btnLeftClick() { RunHandler([this] { view_->btnLeftClick(); }); }
+void TfrmKivra1::btnRightClick() { RunHandler([this] { view_->btnRightClick(); }); }
+void TfrmKivra1::btnEdazuClick() { RunHandler([this] { view_->btnEdazuClick(); }); }
+
+void TfrmKivra1::searchClick() {
+  RunHandler([this] {
+    SearchBoxState box = ReadSearchBox();
+    SearchOutlineList(*ListBox1, box, SearchDirection::Down, *messages_,
+                      [this] { view_->ShowOutlineList(0); });
+    WriteSearchBox(box);
+  });
+}
+
+void TfrmKivra1::searchboxupClick() {
+  RunHandler([this] {
+    SearchBoxState box = ReadSearchBox();
+    SearchOutlineList(*ListBox1, box, SearchDirection::Up, *messages_,
+                      [this] { view_->ShowOutlineList(0); });
+    WriteSearchBox(box);
+  });
+}
+
+void TfrmKivra1::btnCopyClick() {
+  RunHandler([this] { CopyOutlineList(*ListBox1, *services_.clipboard, *messages_); });
+}
+
+void TfrmKivra1::ListBox1Click() {
+  const int row = ListBox1->ItemIndex();
+  if (row < 0) return;
+  RunHandler([this, row] { JumpToRow(row); });
+}
+
+void TfrmKivra1::btnStartClick() {
+  RunHandler([this] { RunStart(); });
+}
+
+}  // namespace kivra

@@ -1,0 +1,31 @@
+// Program entry: the application object titled "Kivra", the main window with
+// its system file, then the event loop.
+#include <QApplication>
+#include <QEventLoop>
+
+#include "app/kivra1.h"
+#include "app/program_icon.h"
+
+#ifdef KIVRA_HAVE_X11DESKTOP
+#include "platform/desktop/x11_desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kivra"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Kivra"));
+  QApplication::setWindowIcon(kivra::ProgramIcon());
+
+  kivra::KivraServices services;
+#ifdef KIVRA_HAVE_X11DESKTOP
+  // Without an X display there is no desktop to drive: reading from an
+  // application and jumping then find no window.
+  auto desktop = kivra::CreateX11Desktop(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  services.desktop = desktop.get();
+#endif
+  kivra::TfrmKivra1 window(services);
+  if (!window.Created()) return 1;
+  window.show();
+  return app.exec();
+}

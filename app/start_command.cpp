@@ -1,0 +1,138 @@
+// The Start command and the jump of a list row: the window's two handlers
+// that reach outside the window.
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "acquire/acquire_document.h"
+#include "app/kivra1.h"
+#include "jString/codec.h"
+#include "outline/extraction.h"
+#include "view/outline_view.h"
+#include "view/qt_list_box.h"
+
+#ifdef KIVRA_HAVE_APPREAD
+#include "acquire/application/read_from_application.h"
+#endif
+#ifdef KIVRA_HAVE_JUMP
+#include "jump/jump_to_heading.h"
+#endif
+
+namespace kivra {
+
+namespace {
+std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString()); }
+}  // namespace
+
+void TfrmKivra1::RunStart() {
+  // The style's commands.
+  SearchBoxState box = ReadSearchBox();
+  StyleState style;
+  SelectStyle(style, StyleBox1->currentIndex(), FromQt(StyleBox1->currentText()),
+              systemFilePath_, box, Messages());
+  WriteSearchBox(box);
+  std::string commands;
+  for (const std::string& line : style.Memo1) commands += Cp932ToUtf8(line) + "\n";
+  Memo1->setPlainText(QString::fromStdString(commands));
+  model_.TreeDiagramFlag = style.TreeDiagramFlag;
+  model_.InitialLevel = style.InitialLevel;
+  model_.FixedLineNumber = style.FixedLineNumber;
+
+  if (style.Memo1.empty()) {
+    Messages().ShowMessage(Utf8ToCp932("Kivraタイプを先に選択してください"),
+                           Topmost::Suspend);
+    SetStartEnabled(true);
+    return;
+  }
+
+  view_->ClearList();
+  model_.ShownLevel = model_.InitialLevel;
+  model_.TargetWindowTitle.clear();
+  btnLeft->setEnabled(true);
+  btnRight->setEnabled(true);
+
+  AcquireContext acquire{*services_.clipboard,
+                         *services_.waiter,
+                         Messages(),
+                         [this](bool enabled) { SetStartEnabled(enabled); },
+                         services_.chooseFile,
+                         {},
+                         programDir_};
+#ifdef KIVRA_HAVE_APPREAD
+  {
+    acquire.readFromApplication = [this](const std::string& target,
+                                         const std::string& title,
+                                         const std::string& file) {
+      AppReadContext app{*services_.desktop, *services_.clipboard, *services_.waiter,
+                         Messages(), [this](bool e) { SetStartEnabled(e); },
+                         systemFilePath_};
+      const AppReadResult r = ReadFromApplication(app, target, title, file);
+      return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
+    };
+  }
+#endif
+  if (!acquire.readFromApplication) {
+    // Built without the application reader: no window can be driven.
+    acquire.readFromApplication = [this](const std::string&, const std::string& title,
+                                         const std::string&) {
+      Messages().ShowMessage(title + Utf8ToCp932("のウィンドウが見つかりません"),
+                             Topmost::Suspend);
+      return AppReadOutcome{};
+    };
+  }
+  if (AcquireDocument(acquire, model_, FromQt(ComboBox1->currentText()),
+                      FromQt(ComboBox2->currentText()), waitTime_) != AcquireResult::Ready) {
+    SetStartEnabled(true);
+    return;
+  }
+
+  const std::string document = LoadDocument(model_.TempFilePath);
+  ListBox1->SetRows({});
+  ExtractionHooks hooks;
+  hooks.onLevel = [this](int level) {
+    lblLevel->setText(QString::number(level));
+    lblLevel->repaint();
+  };
+  hooks.onCount = [this](int count) {
+    Label1->setText(QString::number(count));
+    Label1->repaint();
+  };
+  hooks.pump = [this] { services_.waiter->Pump(); };
+  if (RunExtraction(model_, style.Memo1, document, Messages(), hooks) !=
+      ExtractionResult::Completed) {
+    SetStartEnabled(true);
+    return;
+  }
+  view_->ShowOutlineList(0);
+  Messages().SoundBeep(Beep::Default);
+  SetStartEnabled(true);
+}
+
+void TfrmKivra1::JumpToRow(int row) {
+  model_.JumpTargetName = FromQt(ComboBox2->currentText());
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(ListBox1->Count()));
+  for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
+#ifdef KIVRA_HAVE_JUMP
+  {
+    JumpContext jump{*services_.desktop, *services_.clipboard, *services_.waiter,
+                     Messages(), systemFilePath_, waitTime_};
+    JumpToHeading(jump, model_, rows, row, model_.JumpTargetName,
+                  model_.TargetWindowTitle, [this](int r) { return view_->RowToItem(r); });
+    return;
+  }
+#endif
+  // Built without the jump: only the clipboard can receive the heading.
+  const int item = view_->RowToItem(row);
+  if (model_.JumpTargetName == SourceClipboard()) {
+    services_.clipboard->SetTextUtf8(Cp932ToUtf8(model_.ItemTexts()[static_cast<size_t>(item)]));
+    Messages().SoundBeep(Beep::Default);
+    return;
+  }
+  Messages().ShowMessage(model_.TargetWindowTitle +
+                             Utf8ToCp932("のウィンドウが見つかりません"),
+                         Topmost::Suspend);
+}
+
+}  // namespace kivra

@@ -1,0 +1,161 @@
+#include "view/outline_view.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "jString/codec.h"
+
+namespace kivra {
+
+namespace {
+const std::string& RowMappingBroken() {
+  static const std::string text = Utf8ToCp932("読み込んだデータが壊れています");
+  return text;
+}
+const std::string& ItemMappingBroken() {
+  static const std::string text =
+      Utf8ToCp932("読み込んだデータまたはリストボックスのデータが壊れています");
+  return text;
+}
+const std::string& NothingAtLevel() {
+  static const std::string text = Utf8ToCp932("このレベルのものはありません");
+  return text;
+}
+}  // namespace
+
+OutlineView::OutlineView(OutlineModel& model, IListBox& list,
+                         IOutlineControls& controls, IUserMessages& messages)
+    : m_(model), list_(list), controls_(controls), messages_(messages) {}
+
+bool OutlineView::InList(int k) const { return m_.ItemLevel(k) <= listLevel_; }
+
+const std::string& OutlineView::ListText(int k) const {
+  return m_.TextTable[listTable_][k];
+}
+
+void OutlineView::ClearList() { list_.SetRows({}); }
+
+void OutlineView::ShowOutlineList(int anchor) {
+  controls_.SetLeftEnabled(m_.ShownLevel != 1);
+  controls_.SetRightEnabled(m_.ShownLevel != m_.MaxLevel);
+  m_.TextTableSelector = m_.TreeDiagramFlag ? 1 : 0;
+
+  const int oldCount = list_.Count();
+  const int oldTop = list_.TopIndex();
+  const int oldSelected = list_.ItemIndex();
+  std::string selectedText;
+  int occurrence = 0;
+  if (oldSelected >= 0 && oldSelected < oldCount) {
+    selectedText = list_.Row(oldSelected);
+    for (int r = 0; r <= oldSelected; ++r)
+      if (list_.Row(r) == selectedText) ++occurrence;
+  }
+
+  controls_.SetLevelCaption(std::to_string(m_.ShownLevel) + "/" +
+                            std::to_string(m_.MaxLevel));
+
+  std::vector<std::string> rows;
+  for (int k = 1; k <= m_.OutlineItemCount; ++k)
+    if (m_.ItemLevel(k) <= m_.ShownLevel) rows.push_back(m_.ShownText(k));
+  const int newCount = static_cast<int>(rows.size());
+  list_.SetRows(std::move(rows));
+  listLevel_ = m_.ShownLevel;
+  listTable_ = m_.TextTableSelector;
+
+  // The count leaves out the first row (the document's title line); an
+  // empty list shows 0 rather than a negative count.
+  controls_.SetCountCaption(std::to_string(std::max(0, newCount - 1)));
+
+  if (newCount == oldCount) {
+    list_.SetTopIndex(oldTop);
+    list_.SetItemIndex(oldSelected);
+    return;
+  }
+  list_.SetTopIndex(anchor <= 0 ? 0 : ItemToRow(anchor));
+  if (occurrence > 0) {
+    int seen = 0;
+    for (int r = 0; r < newCount; ++r) {
+      if (list_.Row(r) == selectedText && ++seen == occurrence) {
+        list_.SetItemIndex(r);
+        return;
+      }
+    }
+  }
+}
+
+int OutlineView::RowToItem(int row) {
+  if (row >= 0 && row < list_.Count()) {
+    const std::string& text = list_.Row(row);
+    int wanted = 0;
+    for (int r = 0; r <= row; ++r)
+      if (list_.Row(r) == text) ++wanted;
+    int seen = 0;
+    for (int k = 1; k <= m_.OutlineItemCount; ++k)
+      if (InList(k) && ListText(k) == text && ++seen == wanted) return k;
+  }
+  messages_.ShowMessage(RowMappingBroken(), Topmost::Suspend);
+  return 1;
+}
+
+int OutlineView::ItemToRow(int item) {
+  if (item >= 1 && item <= m_.OutlineItemCount) {
+    const std::string& text = ListText(item);
+    int wanted = 1;  // the item itself, even when the filter hides it
+    for (int k = 1; k < item; ++k)
+      if (InList(k) && ListText(k) == text) ++wanted;
+    int seen = 0;
+    for (int r = 0; r < list_.Count(); ++r)
+      if (list_.Row(r) == text && ++seen == wanted) return r;
+  }
+  messages_.ShowMessage(ItemMappingBroken(), Topmost::Suspend);
+  return 0;
+}
+
+// The selected row, or the top row when nothing is selected or the selection
+// lies above the visible part.
+int OutlineView::AnchorRow() const {
+  const int selected = list_.ItemIndex();
+  const int top = list_.TopIndex();
+  return (selected < 0 || selected < top) ? top : selected;
+}
+
+void OutlineView::btnLeftClick() {
+  // Without rows there is no anchor and nothing to hide.
+  if (list_.Count() == 0 || m_.ShownLevel <= 1) return;
+  m_.ShownLevel -= 1;
+  if (m_.ShownLevel < m_.MaxLevel) controls_.SetRightEnabled(true);
+
+  int n = RowToItem(AnchorRow());
+  if (m_.ItemLevel(n) > m_.ShownLevel) {
+    int found = 0;
+    for (int k = n; k >= 1 && found == 0; --k)
+      if (m_.ItemLevel(k) <= m_.ShownLevel) found = k;
+    for (int k = n + 1; k <= m_.OutlineItemCount && found == 0; ++k)
+      if (m_.ItemLevel(k) <= m_.ShownLevel) found = k;
+    if (found != 0) {
+      n = found;
+      // The item is still a row of the current list (built one level
+      // deeper): select it there so the refill keeps it selected.
+      if (list_.ItemIndex() >= 0) list_.SetItemIndex(ItemToRow(n));
+    } else {
+      messages_.ShowMessage(NothingAtLevel(), Topmost::Suspend);
+      n = 0;
+    }
+  }
+  ShowOutlineList(n);
+}
+
+void OutlineView::btnRightClick() {
+  if (m_.OutlineItemCount <= 0) return;  // no outline yet
+  m_.ShownLevel = std::min(m_.ShownLevel + 1, m_.MaxLevel);
+  // An empty list (nothing within the shown level) is filled from its top.
+  ShowOutlineList(list_.Count() == 0 ? 0 : RowToItem(AnchorRow()));
+}
+
+void OutlineView::btnEdazuClick() {
+  m_.TreeDiagramFlag = !m_.TreeDiagramFlag;
+  m_.TextTableSelector = m_.TreeDiagramFlag ? 1 : 0;
+  ShowOutlineList(0);
+}
+
+}  // namespace kivra
