@@ -11,6 +11,12 @@ namespace kivra {
 
 inline constexpr int kOutlineTableSize = 50001;  // indices 0..50000
 inline constexpr int kMaxCollectedCodes = 49999;  // room for the end marker
+// The deepest line a code can name with every level without overflowing.
+inline constexpr int32_t kMaxCodeLine = 214748363;
+inline constexpr int kMaxOutlineLevels = 9;
+
+// code = line * 10 + level
+constexpr int32_t MakeOutlineCode(int32_t line, int32_t level) { return line * 10 + level; }
 
 struct OutlineModel {
   int32_t CurrentGrepLevel = 0;

@@ -1,0 +1,39 @@
+// Gathers the lines each level's command matched in one pass over the
+// document and hands them out as codes in the order a level-by-level search
+// appends them: the FixedEntry, then every line of level 1, then of level 2...
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "outline/outline_model.h"
+
+namespace kivra {
+
+class CodeCollector {
+ public:
+  explicit CodeCollector(int levels);
+
+  // Lines arrive in increasing order; bit i of mask is level i + 1.
+  void AddLine(int32_t lineNo, uint32_t mask);
+
+  // Writes the FixedEntry and the collected codes to OutlineCodes[1..] and
+  // returns their count (MatchCount), at most kMaxCollectedCodes.
+  int32_t WriteCodes(OutlineModel& m, int32_t fixedEntry) const;
+
+  // More codes were found than the table holds; the later ones in append
+  // order were left out.
+  bool Overflowed() const { return found_ + 1 > kMaxCollectedCodes; }
+  // A match lay beyond the last line a code can name, and was left out.
+  bool LineBeyondCodeRange() const { return lineBeyondRange_; }
+
+ private:
+  // No level can contribute more than the table's room after the FixedEntry,
+  // so each list is bounded whatever the document.
+  static constexpr size_t kPerLevelRoom = kMaxCollectedCodes - 1;
+  std::vector<std::vector<int32_t>> lines_;  // per level, capped at kPerLevelRoom
+  int64_t found_ = 0;                        // every match, kept or not
+  bool lineBeyondRange_ = false;
+};
+
+}  // namespace kivra

@@ -1,0 +1,97 @@
+// RunExtraction: from the command list and the document to a finished
+// outline (codes, texts, tree texts, levels).
+//
+// All levels are searched in one pass over the document (a TGrepSet holds the
+// nine patterns at most); the collector then writes the codes in the order a
+// level-by-level search would have appended them, so the table limit cuts the
+// same codes either way.
+#include "outline/extraction.h"
+
+#include <algorithm>
+
+#include "grep/tgrep.h"
+#include "outline/code_collector.h"
+#include "outline/level_commands.h"
+#include "outline/outline_messages.h"
+
+namespace kivra {
+namespace {
+
+// Runs the pass; false when it was cancelled (what was found before stays).
+bool SearchAllLevels(const std::vector<std::string>& patterns,
+                     const std::string& document, CodeCollector& collector,
+                     const ExtractionHooks& hooks) {
+  TGrepSet set(patterns);  // a rejected pattern throws here, before any search
+  try {
+    set.Run(document,
+            [&collector](int32_t lineNo, uint32_t mask) { collector.AddLine(lineNo, mask); },
+            hooks.pump, hooks.cancel);
+  } catch (const EGrepCancel&) {
+    return false;
+  }
+  return true;
+}
+
+// Drops the FixedEntry when the document ends before its line; it then sorts
+// last. Returns whether it was dropped.
+bool DropFixedEntryBeyondEnd(OutlineModel& m, int32_t lastLineRead) {
+  const int32_t n = m.OutlineItemCount;
+  if (lastLineRead >= m.FixedLineNumber || n < 1) return false;
+  if (m.OutlineCodes[n] / 10 != m.FixedLineNumber) return false;
+  m.OutlineItemCount = n - 1;
+  m.OutlineCodes[n] = -1;  // the end marker follows the last item again
+  return true;
+}
+
+}  // namespace
+
+ExtractionResult RunExtraction(OutlineModel& m,
+                               const std::vector<std::string>& commands,
+                               const std::string& cp932Document,
+                               IUserMessages& messages,
+                               const ExtractionHooks& hooks) {
+  // A negative or zero fixed line would give codes of line 0 or below, which
+  // the merge and the text reading cannot place; too large a one cannot be
+  // encoded.
+  m.FixedLineNumber = std::clamp<int32_t>(m.FixedLineNumber, 1, kMaxCodeLine);
+  const int32_t fixedEntry = MakeOutlineCode(m.FixedLineNumber, 1);
+  m.CurrentGrepLevel = 0;
+  m.MatchCount = 1;
+  m.OutlineCodes[1] = fixedEntry;
+
+  const LevelCommands levels = SelectLevelCommands(commands);
+  CodeCollector collector(static_cast<int>(levels.patterns.size()));
+  if (!levels.patterns.empty()) {
+    for (size_t i = 0; i < levels.patterns.size(); ++i) {
+      m.CurrentGrepLevel = static_cast<int32_t>(i) + 1;
+      if (hooks.onLevel) hooks.onLevel(m.CurrentGrepLevel);
+    }
+    if (!SearchAllLevels(levels.patterns, cp932Document, collector, hooks))
+      messages.ShowMessage(kMsgSearchInterrupted, Topmost::Keep);
+  }
+  if (levels.moreThanNineLevels) messages.ShowMessage(kMsgAtMostNineLevels, Topmost::Suspend);
+
+  m.MatchCount = collector.WriteCodes(m, fixedEntry);
+  if (collector.Overflowed()) messages.ShowMessage(kMsgOutlineCut, Topmost::Suspend);
+  if (collector.LineBeyondCodeRange())
+    messages.ShowMessage(kMsgLineBeyondCodeRange, Topmost::Suspend);
+
+  if (m.MatchCount == 1) {
+    messages.ShowMessage(kMsgNoMatchingLine, Topmost::Suspend);
+    return ExtractionResult::NoMatch;
+  }
+
+  m.MaxLevel = m.CurrentGrepLevel;
+  SortAndMergeCodes(m, m.MatchCount);
+  m.MatchCount = m.OutlineItemCount;
+  if (hooks.onCount) hooks.onCount(m.OutlineItemCount);
+
+  const int32_t lastLineRead = ReadHeadingTexts(m, cp932Document);
+  DropFixedEntryBeyondEnd(m, lastLineRead);
+  m.MatchCount = m.OutlineItemCount;
+
+  BuildTreeTexts(m);
+  return ExtractionResult::Completed;
+}
+
+}  // namespace kivra
