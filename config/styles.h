@@ -37,6 +37,9 @@ void SelectStyle(StyleState& st, int selectedIndex,
                  IUserMessages& messages);
 void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
                     IUserMessages& messages);
+// ReadStyleBlock over the system file's bytes (tests, fuzzing).
+void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
+                             IUserMessages& messages);
 void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
                              IUserMessages& messages);
 

@@ -57,6 +57,21 @@ std::vector<std::string> ReadTargetKeys(const std::string& systemFilePath,
                                         const std::string& targetName,
                                         const std::vector<std::string>& keys);
 
+// The same readers over the file's bytes, for callers that hold them already
+// (tests, fuzzing). ListSystemFile ends the target list with "クリップボード"
+// but leaves "文字列読み込み" off the style list: LoadSystemFile appends it
+// once it knows that the file lists a style.
+SystemFileLists ListSystemFile(const std::string& bytes);
+int32_t WaitTimeFromBytes(const std::string& bytes);
+std::vector<std::string> TargetKeysFromBytes(
+    const std::string& bytes, const std::string& targetName,
+    const std::vector<std::string>& keys);
+
+// The style-block lookup: reads up to the (index+1)-th line that begins with
+// "表題:" and returns true with it in titleLine. With fewer title lines it
+// returns false and titleLine holds the file's last line.
+bool FindStyleTitle(SysLineReader& reader, int index, std::string& titleLine);
+
 // The lenient integer of 初階:/固行: (at most 255 bytes looked at).
 int32_t LenientInteger(std::string_view text);
 // The strict integer of the wait time; false when the text is no integer.

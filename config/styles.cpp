@@ -1,0 +1,119 @@
+// A style → the command list (entry 0 a header, then one entry per mark)
+// and the style settings, from a style block of the system file or from the
+// search box's text.
+#include "config/styles.h"
+
+#include "config/sys_keys.h"
+#include "config/system_file.h"
+#include "jString/codec.h"
+#include "jString/sjis_case.h"
+
+namespace kivra {
+
+namespace {
+
+constexpr size_t kKeyBytes = 5;
+
+void ResetSettings(StyleState& st) {
+  st.TreeDiagramFlag = false;
+  st.InitialLevel = 1;
+  st.FixedLineNumber = 1;
+}
+
+int32_t SettingValue(const std::string& line) {
+  return LenientInteger(std::string_view(line).substr(kKeyBytes));
+}
+
+}  // namespace
+
+bool AddToSearchHistory(SearchBoxState& box, const std::string& text) {
+  for (const std::string& item : box.items) {
+    if (CompareCp932IgnoreCase(item, text) == 0) return false;
+  }
+  box.items.push_back(text);
+  box.selected = static_cast<int>(box.items.size()) - 1;
+  return true;
+}
+
+void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
+                             IUserMessages& messages) {
+  const syskeys::Texts& k = syskeys::Get();
+  st.TreeDiagramFlag = false;
+  if (st.SelectedStyleIndex < 0) return;
+
+  SysLineReader reader(bytes);
+  std::string line;
+  FindStyleTitle(reader, st.SelectedStyleIndex, line);
+  st.Memo1.clear();
+  st.Memo1.push_back(line);
+  ResetSettings(st);
+
+  // The end line is converted like a mark and closes the block; a title
+  // line closes it too (without an entry), since it starts the next style.
+  while (!BeginsWith(line, k.end) && !reader.Eof()) {
+    line = reader.ReadLine();
+    if (BeginsWith(line, k.title)) break;
+    bool setting = false;
+    if (BeginsWith(line, k.treeDiagram)) {
+      st.TreeDiagramFlag = true;
+      setting = true;
+    }
+    if (BeginsWith(line, k.initialLevel)) {
+      st.InitialLevel = SettingValue(line);
+      setting = true;
+    }
+    if (BeginsWith(line, k.fixedLine)) {
+      st.FixedLineNumber = SettingValue(line);
+      setting = true;
+    }
+    if (setting) continue;
+    if (BeginsWith(line, k.chiko)) {
+      for (const std::string& mark : k.standardMarks) st.Memo1.push_back(mark);
+    } else {
+      st.Memo1.push_back(MarkToPattern(line, messages));
+    }
+  }
+  if (st.FixedLineNumber == 0) st.FixedLineNumber = 1;
+  st.CommandCount = static_cast<int32_t>(st.Memo1.size());
+}
+
+void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
+                    IUserMessages& messages) {
+  if (st.SelectedStyleIndex < 0) {
+    st.TreeDiagramFlag = false;
+    return;
+  }
+  ReadStyleBlockFromBytes(st, ReadFileBytes(systemFilePath), messages);
+}
+
+void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
+                             IUserMessages& messages) {
+  const std::string text = searchBox.text;
+  if (!text.empty()) AddToSearchHistory(searchBox, text);
+  if (!text.empty()) {
+    st.Memo1.clear();
+    st.Memo1.push_back(text);
+    ResetSettings(st);
+    st.Memo1.push_back(MarkToPattern(text, messages));
+  }
+  st.CommandCount = static_cast<int32_t>(st.Memo1.size());
+}
+
+void SelectStyle(StyleState& st, int selectedIndex,
+                 const std::string& selectedName,
+                 const std::string& systemFilePath, SearchBoxState& searchBox,
+                 IUserMessages& messages) {
+  st.SelectedStyleIndex = selectedIndex;
+  st.SelectedStyleName = selectedName;
+  if (selectedName == syskeys::Get().readTextStyle) {
+    BuildSearchTextCommands(st, searchBox, messages);
+  } else {
+    ReadStyleBlock(st, systemFilePath, messages);
+  }
+  if (st.CommandCount == 0) {
+    messages.ShowMessage(Utf8ToCp932("Kivraマークの記述がありません"),
+                         Topmost::Suspend);
+  }
+}
+
+}  // namespace kivra
