@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "grep/line_splitter.h"
+
 namespace kivra {
 
 class DocumentLines {
@@ -18,7 +20,7 @@ class DocumentLines {
   int32_t LineNo() const { return lineNo_; }  // number of the line last given
 
  private:
-  std::string_view rest_;
+  LineSplitter splitter_;
   int32_t lineNo_ = 0;
 };
 

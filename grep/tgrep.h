@@ -76,6 +76,12 @@ class TGrepSet {
   void Run(std::string_view cp932Document,
            const std::function<void(int32_t lineNo, uint32_t mask)>& onLine,
            const std::function<void()>& pump = {}, const bool* cancel = nullptr);
+  // The same, also handing over each reported line's text (without its line
+  // end; it points into the document).
+  void RunLines(
+      std::string_view cp932Document,
+      const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
+      const std::function<void()>& pump = {}, const bool* cancel = nullptr);
 
  private:
   struct Impl;

@@ -1,0 +1,84 @@
+// Runs a compiled program over single lines; see line_automaton.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "grep/regex_prog.h"
+
+namespace kivra {
+
+class LineAutomaton {
+ public:
+  static constexpr size_t kDefaultCacheBytes = 8u << 20;
+
+  explicit LineAutomaton(Prog prog, size_t cacheBytes = kDefaultCacheBytes);
+
+  // The mask of the patterns that occur somewhere in the line (the line
+  // without its line end).
+  uint32_t Match(std::string_view line);
+
+  // How the cache fared, for tests and benchmarks.
+  size_t CacheFlushes() const { return flushes_; }
+  bool FellBackToNfa() const { return nfaMode_; }
+  size_t StateCount() const { return states_.size(); }
+
+ private:
+  // A set of threads at one position: what a DFA state stands for.
+  struct Threads {
+    std::vector<uint32_t> pcs;  // kByte and pending assertions, sorted
+    uint32_t matched = 0;       // patterns already matched on this line
+    bool atLineStart = false;
+  };
+  struct State {
+    Threads threads;
+    int64_t finalMask = -1;  // matched once the line ends; -1 not yet known
+  };
+
+  static constexpr int32_t kUnknown = -1;
+  static int32_t DeadCode(int32_t index) { return -(index + 2); }
+
+  void BuildByteClasses();
+  void Closure(uint32_t pc, bool atLineStart, int lookahead, uint32_t* matched,
+               std::vector<uint32_t>* out);
+  // The threads after reading `symbol` (a byte class, or lineEndSymbol_).
+  void Step(const Threads& from, int symbol, Threads* to);
+  uint32_t FinalMask(const Threads& t);
+
+  int32_t Intern(Threads&& t);  // state index, or -1 when the cache is full
+  void FlushCache();
+  int32_t StartState();
+  int32_t Transition(int32_t state, int symbol, uint64_t position);
+  uint32_t MatchNfa(Threads cur, const uint8_t* p, const uint8_t* end);
+
+  Prog prog_;
+  size_t cacheBytes_;
+  uint8_t byteClass_[256];
+  std::vector<int> classRep_;  // a byte of each class
+  int lineEndSymbol_ = 0;
+  int stride_ = 0;
+
+  std::vector<State> states_;
+  std::vector<int32_t> table_;  // states_.size() * stride_ transitions
+  std::unordered_map<std::string, int32_t> index_;
+  size_t usedBytes_ = 0;
+  int32_t start_ = kUnknown;
+
+  size_t flushes_ = 0;
+  int badFlushes_ = 0;
+  uint64_t bytesSeen_ = 0;       // bytes of lines before the current one
+  uint64_t lastFlushAt_ = 0;
+  bool nfaMode_ = false;
+  Threads nfaHandoff_;           // where a line continues after the switch
+
+  std::vector<uint32_t> stamp_;
+  uint32_t stampNow_ = 0;
+  std::vector<uint32_t> stack_;
+  std::vector<uint32_t> scratch_;
+};
+
+}  // namespace kivra

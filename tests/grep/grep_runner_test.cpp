@@ -1,0 +1,162 @@
+// The runners: masks of a pattern set, OnMatch, the pump and cancelling, and
+// a real document.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "grep/document_lines.h"
+#include "grep/line_automaton.h"
+#include "grep/regex_compile.h"
+#include "grep/regex_parse.h"
+#include "grep/tgrep.h"
+#include "sjis_text.h"
+
+namespace kivra::test {
+namespace {
+
+using Hits = std::vector<std::pair<int32_t, uint32_t>>;
+
+Hits RunSet(const std::vector<std::string>& patterns, std::string_view doc) {
+  Hits hits;
+  TGrepSet(patterns).Run(doc, [&](int32_t n, uint32_t m) { hits.emplace_back(n, m); });
+  return hits;
+}
+
+TEST(GrepSet, ReportsEachMatchingLineOnceWithItsMask) {
+  const std::string doc = Sj("●一\r\n本文\r\n◎二\r\n●◎\r\n第3章\r\n");
+  EXPECT_EQ(RunSet({Sj("^●"), Sj("◎"), Sj("^第[0-9]+章")}, doc),
+            (Hits{{1, 0b001}, {3, 0b010}, {4, 0b011}, {5, 0b100}}));
+  EXPECT_EQ(RunSet({}, doc), Hits{});
+}
+
+TEST(GrepSet, ThirtyTwoPatterns) {
+  std::vector<std::string> patterns;
+  std::string doc;
+  for (int i = 0; i < 32; ++i) {
+    patterns.push_back("^p" + std::to_string(i) + "$");
+    doc += "p" + std::to_string(31 - i) + "\n";
+  }
+  const Hits hits = RunSet(patterns, doc);
+  ASSERT_EQ(hits.size(), 32u);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(hits[i], std::make_pair(i + 1, 1u << (31 - i)));
+}
+
+TEST(Grep, OnMatchGetsTheLineTextAndNumber) {
+  TGrep grep;
+  grep.SetRegExp(Sj("^第"));
+  EXPECT_EQ(grep.RegExp(), Sj("^第"));
+  std::vector<std::pair<std::string, int32_t>> got;
+  grep.OnMatch = [&](TGrep& sender, const RE_LineInfo_t& info) {
+    EXPECT_EQ(&sender, &grep);
+    got.emplace_back(std::string(info.Line), info.LineNo);
+  };
+  grep.GrepText(Sj("第一\r\nx\n第二\r第三"));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{
+                     {Sj("第一"), 1}, {Sj("第二"), 3}, {Sj("第三"), 4}}));
+  // Flags that name unsupported equivalences change nothing.
+  grep.UseFuzzyCharDic = true;
+  got.clear();
+  grep.GrepText(Sj("ダイ\r\n第"));
+  EXPECT_EQ(got.size(), 1u);
+}
+
+std::string BigDocument(int lines) {
+  std::string doc;
+  for (int i = 0; i < lines; ++i) doc += "line " + std::to_string(i) + "\r\n";
+  return doc;
+}
+
+TEST(Grep, PumpRunsDuringLongDocumentsAndCancelStops) {
+  const std::string doc = BigDocument(100000);  // about 1.2 MB
+  TGrep grep;
+  grep.SetRegExp("^line 9");
+  int pumps = 0, matches = 0;
+  grep.OnPump = [&] { ++pumps; };
+  grep.OnMatch = [&](TGrep&, const RE_LineInfo_t&) { ++matches; };
+  grep.GrepText(doc);
+  EXPECT_GE(pumps, 10);  // every 64 KB or so
+  EXPECT_EQ(matches, 11111);
+
+  matches = 0;
+  grep.OnPump = [&] { grep.Cancel = true; };
+  try {
+    grep.GrepText(doc);
+    FAIL() << "not cancelled";
+  } catch (const EGrepCancel& e) {
+    EXPECT_EQ(std::string(e.what()), Sj("検索中断しました"));
+  }
+  EXPECT_LT(matches, 1111);  // stopped at the first pump (after 111), not at the end
+}
+
+TEST(GrepSet, CancelThroughThePointer) {
+  const std::string doc = BigDocument(50000);
+  bool cancel = false;
+  int lines = 0;
+  TGrepSet set({"line"});
+  EXPECT_THROW(set.Run(doc, [&](int32_t, uint32_t) { ++lines; }, [&] { cancel = true; }, &cancel),
+               EGrepCancel);
+  EXPECT_GT(lines, 0);
+  EXPECT_LT(lines, 50000);
+}
+
+// A pattern whose DFA would need a state per subset of the last n positions
+// fills a small cache again and again; results must not change, and the
+// automaton ends up simulating the NFA.
+TEST(LineAutomaton, SmallCacheFlushesAndFallsBackWithoutChangingResults) {
+  const std::string pattern = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]x";
+  std::string line;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    line += (seed >> 16) & 1 ? 'a' : 'b';
+  }
+  const std::string hit = line + "abababababax";
+  LineAutomaton big(CompilePatterns({ParsePatternOrThrow(pattern)}));
+  LineAutomaton small(CompilePatterns({ParsePatternOrThrow(pattern)}), 64 * 1024);
+  EXPECT_EQ(big.Match(line), 0u);
+  EXPECT_EQ(big.Match(hit), 1u);
+  EXPECT_EQ(small.Match(line), 0u);
+  EXPECT_EQ(small.Match(hit), 1u);
+  EXPECT_GT(small.CacheFlushes(), 0u);
+  EXPECT_TRUE(small.FellBackToNfa());
+  EXPECT_FALSE(big.FellBackToNfa());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The Constitution in code page 932: its chapter and article headings, found
+// in one pass, against a plain line-by-line check of the same rules.
+TEST(GrepSet, RealDocumentHeadings) {
+  const std::string doc = ReadFile(KIVRA_TESTDATA_DIR "/kenpo-plain.sjis.txt");
+  ASSERT_FALSE(doc.empty());
+  const std::string chapter = Sj("第"), chapterEnd = Sj("章");
+  const Hits hits = RunSet({Sj("^第[一二三四五六七八九十]+章"), Sj("^第[一二三四五六七八九十百]+条")}, doc);
+  int chapters = 0, articles = 0;
+  for (auto [n, m] : hits) {
+    chapters += (m & 1) != 0;
+    articles += (m & 2) != 0;
+  }
+  EXPECT_EQ(chapters, 11);
+  EXPECT_EQ(articles, 103);
+  // Every reported line number names a line that begins with 第.
+  DocumentLines lines(doc);
+  std::string_view line;
+  size_t k = 0;
+  while (lines.Next(line) && k < hits.size()) {
+    if (lines.LineNo() != hits[k].first) continue;
+    EXPECT_EQ(line.substr(0, chapter.size()), chapter) << lines.LineNo();
+    ++k;
+  }
+  EXPECT_EQ(k, hits.size());
+}
+
+}  // namespace
+}  // namespace kivra::test
