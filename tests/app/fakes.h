@@ -25,12 +25,16 @@ class RecordingSink : public IMessageSink {
   std::vector<Beep> beeps;
   // Runs while a message is "on screen", e.g. to look at the window then.
   std::function<void(const ShownMessage&)> onMessage;
+  std::function<void(Beep)> onBeep;
 
   void ShowMessage(const std::string& cp932Text, Topmost mode) override {
     messages.push_back({Cp932ToUtf8(cp932Text), mode, false});
     if (onMessage) onMessage(messages.back());
   }
-  void SoundBeep(Beep kind) override { beeps.push_back(kind); }
+  void SoundBeep(Beep kind) override {
+    beeps.push_back(kind);
+    if (onBeep) onBeep(kind);
+  }
   void ShowError(const std::string& cp932Text) override {
     messages.push_back({Cp932ToUtf8(cp932Text), Topmost::Keep, true});
     if (onMessage) onMessage(messages.back());

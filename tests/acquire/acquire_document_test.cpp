@@ -1,0 +1,230 @@
+// Document acquisition with a fake clipboard and a clock that moves only when
+// the code waits: the clipboard wait, the document file, the file source and
+// the branches of the application source.
+#include "acquire/acquire_document.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "jString/codec.h"
+#include "tests/app/fakes.h"
+
+namespace kivra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char kNoClipboardText[] = "クリップボードにテキストが転送されていません";
+const char kNoFile[] =
+    "データ読み込みに失敗した模様。\r\n待ち時間を増やすか\r\nクリップボードを確かめるか\r\n"
+    "再度開始からやり直す";
+const char kEmptyFile[] =
+    "読み込み用のファイルになにも入っていません。\r\nアプリケーションから直接読み込んでいる場合は\r\n"
+    "メモリの制限にひっかかっている可能性があります。\r\nファイルから読み込んでください";
+
+class AcquireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kivra_acquire_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  AcquireResult Acquire(const std::string& source, const std::string& target) {
+    return AcquireDocument(ctx, m, Utf8ToCp932(source), Utf8ToCp932(target), waitTime);
+  }
+  fs::path TempFile() const { return dir / "kivratmp.tmp"; }
+
+  fs::path dir;
+  RecordingSink sink;
+  FakeClipboard clipboard;
+  FakeWaiter waiter;
+  std::vector<bool> startEnabled;  // every change of btnStart, in order
+  std::vector<std::string> appCalls;
+  AppReadOutcome appOutcome;
+  std::string chosenFile;
+  int dialogs = 0;
+  AcquireContext ctx{clipboard,
+                     waiter,
+                     sink,
+                     [this](bool e) { startEnabled.push_back(e); },
+                     [this] {
+                       ++dialogs;
+                       return chosenFile;
+                     },
+                     [this](const std::string& target, const std::string& title,
+                            const std::string& file) {
+                       appCalls.push_back(Cp932ToUtf8(target) + "|" + Cp932ToUtf8(title) +
+                                          "|" + file);
+                       return appOutcome;
+                     },
+                     ""};
+  OutlineModel m;
+  int32_t waitTime = 0;
+};
+
+TEST_F(AcquireTest, EmptyClipboardBeepsAfterTwoSecondsAndGivesUpAfterTen) {
+  ctx.programDir = dir.string() + "/";
+  int64_t beepAt = -1;
+  sink.onBeep = [&](Beep) { beepAt = waiter.now; };
+  EXPECT_EQ(Acquire("クリップボード", "クリップボード"), AcquireResult::Failed);
+
+  ASSERT_EQ(waiter.waits.size(), 51u);
+  EXPECT_EQ(waiter.waits.front(), 30);
+  for (size_t i = 1; i < waiter.waits.size(); ++i) EXPECT_EQ(waiter.waits[i], 200);
+  EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Question});
+  EXPECT_EQ(beepAt, 30 + 10 * 200);
+  ASSERT_EQ(sink.Texts(), std::vector<std::string>{kNoClipboardText});
+  EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+  ASSERT_FALSE(startEnabled.empty());
+  EXPECT_FALSE(startEnabled.front());
+  EXPECT_TRUE(startEnabled.back());
+  EXPECT_FALSE(fs::exists(TempFile()));
+}
+
+TEST_F(AcquireTest, TextArrivingDuringTheWaitIsWrittenAsCp932WithCrLf) {
+  ctx.programDir = dir.string() + "/";
+  waiter.onWait = [&](int64_t now) {
+    if (now >= 30 + 3 * 200) {
+      clipboard.hasText = true;
+      clipboard.text = "見出し〜一\nline two\rthree\r\nfour";
+    }
+  };
+  std::ofstream(TempFile()) << "an older document that is replaced";
+  EXPECT_EQ(Acquire("クリップボード", "クリップボード"), AcquireResult::Ready);
+  EXPECT_EQ(waiter.waits.size(), 4u);
+  EXPECT_TRUE(sink.beeps.empty());
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(ReadAll(TempFile()),
+            Utf8ToCp932("見出し～一\r\nline two\r\nthree\r\nfour"));
+  EXPECT_EQ(m.TempFilePath, TempFile().string());
+  EXPECT_EQ(Cp932ToUtf8(m.TargetWindowTitle), "クリップボード");
+  EXPECT_EQ(clipboard.text, "見出し〜一\nline two\rthree\r\nfour");  // left as it was
+}
+
+TEST_F(AcquireTest, TextAlreadyThereIsTakenAfterThirtyMillisecondsWithoutDisablingStart) {
+  ctx.programDir = dir.string() + "/";
+  clipboard.SetTextUtf8("第一章\n");
+  // Whatever the jump target is, the clipboard source reads the clipboard,
+  // and the application source with the clipboard target drives nothing.
+  for (const char* source : {"クリップボード", "アプリケーション"}) {
+    for (const char* target : {"クリップボード", "エディタ"}) {
+      if (std::string(source) == "アプリケーション" && std::string(target) == "エディタ")
+        continue;
+      SCOPED_TRACE(std::string(source) + "/" + target);
+      waiter.waits.clear();
+      startEnabled.clear();
+      EXPECT_EQ(Acquire(source, target), AcquireResult::Ready);
+      EXPECT_EQ(waiter.waits, std::vector<int>{30});
+      EXPECT_TRUE(startEnabled.empty());
+      EXPECT_EQ(ReadAll(TempFile()), Utf8ToCp932("第一章\r\n"));
+    }
+  }
+  EXPECT_TRUE(appCalls.empty());
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(AcquireTest, ApplicationSourceDrivesTheTargetAndThenReadsTheClipboard) {
+  ctx.programDir = dir.string() + "/";
+  appOutcome = {true, false, 750};
+  clipboard.SetTextUtf8("text copied by the editor");
+  EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
+  ASSERT_EQ(appCalls.size(), 1u);
+  EXPECT_EQ(appCalls[0], "エディタ|エディタ|" + TempFile().string());
+  EXPECT_EQ(waitTime, 750);
+  EXPECT_EQ(ReadAll(TempFile()), "text copied by the editor");
+}
+
+TEST_F(AcquireTest, ApplicationThatSavedTheFileItselfLeavesTheClipboardAlone) {
+  ctx.programDir = dir.string() + "/";
+  appOutcome = {true, true, 0};
+  std::ofstream(TempFile(), std::ios::binary) << "saved by the editor\r\n";
+  EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
+  EXPECT_EQ(clipboard.reads, 0);
+  EXPECT_TRUE(waiter.waits.empty());
+  EXPECT_EQ(ReadAll(TempFile()), "saved by the editor\r\n");
+}
+
+TEST_F(AcquireTest, FailedApplicationReadEndsWithStartEnabled) {
+  ctx.programDir = dir.string() + "/";
+  appOutcome = {false, false, 0};
+  EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Failed);
+  EXPECT_EQ(startEnabled, std::vector<bool>{true});
+  EXPECT_EQ(clipboard.reads, 0);
+}
+
+TEST_F(AcquireTest, FileSource) {
+  const fs::path chosen = dir / "文書.txt";
+  std::ofstream(chosen, std::ios::binary) << "x\r\n";
+  chosenFile = chosen.string();
+  EXPECT_EQ(Acquire("ファイル", "エディタ"), AcquireResult::Ready);
+  EXPECT_EQ(m.TempFilePath, chosen.string());
+  EXPECT_EQ(Cp932ToUtf8(m.TargetWindowTitle), "エディタ");
+  EXPECT_EQ(Cp932ToUtf8(m.JumpTargetName), "エディタ");
+  EXPECT_EQ(clipboard.reads, 0);
+
+  // Cancel ends quietly, with btnStart enabled.
+  chosenFile.clear();
+  startEnabled.clear();
+  EXPECT_EQ(Acquire("ファイル", "エディタ"), AcquireResult::Cancelled);
+  EXPECT_EQ(startEnabled, std::vector<bool>{true});
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(AcquireTest, MissingAndEmptyFilesAreReported) {
+  struct Case {
+    const char* name;
+    bool create;
+    const char* message;
+  };
+  const Case cases[] = {{"missing.txt", false, kNoFile}, {"empty.txt", true, kEmptyFile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.messages.clear();
+    startEnabled.clear();
+    if (c.create) std::ofstream(dir / c.name).close();
+    chosenFile = (dir / c.name).string();
+    EXPECT_EQ(Acquire("ファイル", "クリップボード"), AcquireResult::Failed);
+    ASSERT_EQ(sink.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+    EXPECT_EQ(startEnabled, std::vector<bool>{true});
+  }
+}
+
+TEST(ClipboardTextToDocument, EveryLineBreakBecomesCrLf) {
+  struct Case {
+    const char* utf8;
+    const char* cp932AsUtf8;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"a\r\nb", "a\r\nb"},
+      {"a\rb\r", "a\r\nb\r\n"},
+      {"a\n\nb", "a\r\n\r\nb"},
+      {"a\r\n\r\n", "a\r\n\r\n"},
+      {"a\n\r\nb\r\r\n", "a\r\n\r\nb\r\n\r\n"},
+      {"全角　スペース", "全角　スペース"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(ClipboardTextToDocument(c.utf8), Utf8ToCp932(c.cp932AsUtf8));
+  }
+}
+
+}  // namespace
+}  // namespace kivra::testing
