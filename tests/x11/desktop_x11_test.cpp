@@ -1,0 +1,217 @@
+// The X11 desktop and the activation and key sender on top of it, against
+// real mousepad windows on a private Xvfb with openbox. What happened is read
+// back by independent routes: xdotool for the active window, the saved file
+// for typed text.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/x11_desktop.h"
+#include "tests/x11/x11_session.h"
+#include "vbfunc/activate_app_window.h"
+#include "vbfunc/send_key_script.h"
+
+namespace kivra {
+namespace {
+
+using xsession::ReadFile;
+using xsession::WaitUntil;
+using xsession::WriteFile;
+using xsession::X11Session;
+
+// Output of a shell command (the independent observer), trailing newline cut.
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string ActiveWindowName() { return Shell("xdotool getactivewindow getwindowname 2>/dev/null"); }
+
+class X11DesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skipReason_ = X11Session::MissingTools({"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"});
+    if (!skipReason_.empty()) return;
+    session_ = new X11Session;
+    if (!session_->Start(true)) {
+      skipReason_ = "X session failed: " + session_->Error();
+      return;
+    }
+    session_->ExportToThisProcess();
+    desktop_ = CreateX11Desktop(nullptr, session_->DisplayName().c_str()).release();
+    dir_ = session_->Home() + "/docs";
+    Shell("mkdir -p '" + dir_ + "'");
+    // Two editors whose titles share the prefix "<dir>/notes-".
+    for (const char* name : {"notes-a.txt", "notes-b.txt"}) {
+      WriteFile(dir_ + "/" + name, "");
+      session_->Launch({"mousepad", "--disable-server", dir_ + "/" + name});
+    }
+    const bool up = WaitUntil(20000, [] {
+      return FindTitled(dir_ + "/notes-a.txt - Mousepad") != 0 &&
+             FindTitled(dir_ + "/notes-b.txt - Mousepad") != 0;
+    });
+    if (!up) skipReason_ = "mousepad windows did not appear";
+  }
+
+  static void TearDownTestSuite() {
+    delete desktop_;
+    desktop_ = nullptr;
+    delete session_;
+    session_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+  }
+
+  static WindowId FindTitled(const std::string& utf8Title) {
+    for (WindowId w : desktop_->WindowsTopDown())
+      if (desktop_->WindowTitle(w) == utf8Title) return w;  // ASCII: CP932 = UTF-8
+    return 0;
+  }
+
+  static std::string skipReason_;
+  static X11Session* session_;
+  static IDesktop* desktop_;
+  static std::string dir_;
+};
+
+std::string X11DesktopTest::skipReason_;
+X11Session* X11DesktopTest::session_ = nullptr;
+IDesktop* X11DesktopTest::desktop_ = nullptr;
+std::string X11DesktopTest::dir_;
+
+TEST_F(X11DesktopTest, OfTwoPrefixMatchesTheUpperWins) {
+  const std::string a = dir_ + "/notes-a.txt - Mousepad";
+  const std::string b = dir_ + "/notes-b.txt - Mousepad";
+  const std::string prefix = dir_ + "/notes-";
+  for (const std::string& upper : {a, b, a}) {
+    // Put `upper` on top by the observer's hand, then ask by the shared prefix.
+    Shell("xdotool search --name '^" + upper + "$' windowactivate --sync 2>/dev/null");
+    ASSERT_TRUE(WaitUntil(3000, [&] { return ActiveWindowName() == upper; }));
+    const std::string other = upper == a ? b : a;
+    Shell("xdotool search --name '^" + other + "$' windowraise 2>/dev/null");  // raised but not focused
+    ASSERT_TRUE(WaitUntil(3000, [&] {
+      const auto stack = desktop_->WindowsTopDown();
+      return !stack.empty() && desktop_->WindowTitle(stack.front()) == other;
+    }));
+    EXPECT_TRUE(ActivateAppWindow(*desktop_, prefix, "", 0));
+    EXPECT_EQ(ActiveWindowName(), other) << "the window nearer the top is taken";
+  }
+}
+
+TEST_F(X11DesktopTest, DashSuffixAndWindowFacts) {
+  const WindowId w = FindTitled(dir_ + "/notes-a.txt - Mousepad");
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(desktop_->WindowClass(w), "Mousepad");
+  const uint32_t pid = desktop_->WindowProcessId(w);
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(pid) + "/comm"), "mousepad\n");
+  EXPECT_TRUE(ActivateAppWindow(*desktop_, "- Mousepad", "", 0));
+  EXPECT_NE(ActiveWindowName().find("- Mousepad"), std::string::npos);
+  // By process id alone.
+  EXPECT_TRUE(ActivateAppWindow(*desktop_, "", "", pid));
+  EXPECT_EQ(ActiveWindowName(), dir_ + "/notes-a.txt - Mousepad");
+  EXPECT_EQ(desktop_->ForegroundWindow(), w);
+}
+
+TEST_F(X11DesktopTest, MinimisedWindowIsRestoredAndActivated) {
+  const std::string title = dir_ + "/notes-b.txt - Mousepad";
+  const WindowId w = FindTitled(title);
+  ASSERT_NE(w, 0u);
+  Shell("xdotool windowminimize " + std::to_string(w));
+  ASSERT_TRUE(WaitUntil(3000, [&] { return desktop_->IsMinimized(w); }));
+  EXPECT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  EXPECT_EQ(ActiveWindowName(), title);
+  // The observer sees it shown again.
+  EXPECT_TRUE(WaitUntil(3000, [&] {
+    return Shell("xdotool search --onlyvisible --name '^" + title + "$'") == std::to_string(w);
+  }));
+  EXPECT_FALSE(desktop_->IsMinimized(w));
+}
+
+TEST_F(X11DesktopTest, MissingWindowIsReportedNotFatal) {
+  EXPECT_FALSE(ActivateAppWindow(*desktop_, "No such window anywhere", "", 0));
+  // An id that names no window: every call copes (BadWindow is trapped).
+  const WindowId gone = 0x7FFFFF0;
+  EXPECT_FALSE(desktop_->BringToFront(gone));
+  EXPECT_EQ(desktop_->WindowTitle(gone), "");
+  EXPECT_EQ(desktop_->WindowClass(gone), "");
+  EXPECT_EQ(desktop_->WindowProcessId(gone), 0u);
+  EXPECT_FALSE(desktop_->IsMinimized(gone));
+  desktop_->Restore(gone);
+}
+
+TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
+  const std::string path = dir_ + "/typed.txt";
+  WriteFile(path, "");
+  const pid_t editor = session_->Launch({"mousepad", "--disable-server", path});
+  const std::string title = path + " - Mousepad";
+  ASSERT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; }));
+  ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  usleep(300 * 1000);  // the new window takes the focus into its text view
+
+  // Caps Lock on: letters still come out as written, and the lock stays on.
+  desktop_->KeyDown(vk::kCapital);
+  desktop_->KeyUp(vk::kCapital);
+  ASSERT_TRUE(WaitUntil(2000, [&] { return desktop_->LockOn(vk::kCapital); }));
+  SendKeyScript(*desktop_,
+                "abc XYZ 123 !@#$ {%}{^}{+}{~}{{}{}}{(}{)} []\\;',./<>?:\"|_-=`~"
+                "\x8C\xA9\x8F\x6F\x82\xB5\xB1{TAB}(ab){LEFT 2}^{END}{BS}x");
+  EXPECT_TRUE(desktop_->LockOn(vk::kCapital));
+  desktop_->KeyDown(vk::kCapital);
+  desktop_->KeyUp(vk::kCapital);
+  EXPECT_TRUE(WaitUntil(2000, [&] { return !desktop_->LockOn(vk::kCapital); }));
+
+  SendKeyScript(*desktop_, "^s");
+  const std::string expected =
+      "abc XYZ 123 !@#$ %^+~{}() []\\;',./<>?:\"|_-=`\n"
+      "\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97\xEF\xBD\xB1\ta" "x";  // 見出しｱ, tab, "ab" less its last letter, x
+  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
+      << "saved: [" << ReadFile(path) << "]";
+  session_->Stop(editor);
+}
+
+// Without a window manager there is no EWMH: the stacking comes from the
+// window tree and activation is a raise plus the input focus.
+TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
+  const std::string missing = X11Session::MissingTools({"Xvfb", "mousepad", "dbus-daemon"});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  X11Session session;
+  ASSERT_TRUE(session.Start(false)) << session.Error();
+  auto desktop = CreateX11Desktop(nullptr, session.DisplayName().c_str());
+  ASSERT_NE(desktop, nullptr);
+  const std::string path = session.Home() + "/bare.txt";
+  WriteFile(path, "");
+  session.Launch({"mousepad", "--disable-server", path});
+  WindowId w = 0;
+  ASSERT_TRUE(WaitUntil(20000, [&] {
+    for (WindowId c : desktop->WindowsTopDown())
+      if (w == 0 && desktop->WindowTitle(c) == path + " - Mousepad") w = c;
+    return w != 0;
+  }));
+  EXPECT_TRUE(ActivateAppWindow(*desktop, "- Mousepad", "", 0));
+  EXPECT_EQ(desktop->ForegroundWindow(), w);
+  // The observer agrees on the focus.
+  Display* d = XOpenDisplay(session.DisplayName().c_str());
+  ASSERT_NE(d, nullptr);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  EXPECT_EQ(focus, w);
+  XCloseDisplay(d);
+}
+
+}  // namespace
+}  // namespace kivra

@@ -1,0 +1,245 @@
+#include "tests/x11/x11_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace kivra::xsession {
+namespace {
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Runs argv with env, stdout to `outFd` (-1: /dev/null); the child's PID.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);  // its own group, so a stray signal to ours does not reach it
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(outFd >= 0 ? outFd : null, 1);
+  dup2(null, 2);
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  execvpe(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string X11Session::MissingTools(const std::vector<std::string>& programs) {
+  std::string missing;
+  for (const std::string& p : programs)
+    if (!OnPath(p)) missing += (missing.empty() ? "" : ", ") + p;
+  return missing.empty() ? "" : "not installed: " + missing;
+}
+
+X11Session::~X11Session() {
+  for (auto it = started_.rbegin(); it != started_.rend(); ++it) Stop(*it);
+  if (!home_.empty()) {
+    const std::string cmd = "rm -rf '" + home_ + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", home_.c_str());
+  }
+}
+
+std::vector<std::string> X11Session::Environment() const {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string var = *e;
+    static const char* const replaced[] = {"DISPLAY=", "HOME=", "XDG_RUNTIME_DIR=",
+                                           "DBUS_SESSION_BUS_ADDRESS=", "XCOMPOSEFILE=",
+                                           "NO_AT_BRIDGE=", "QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=",
+                                           "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "WAYLAND_DISPLAY="};
+    bool keep = true;
+    for (const char* r : replaced) keep = keep && var.rfind(r, 0) != 0;
+    if (keep) env.push_back(var);
+  }
+  env.push_back("DISPLAY=" + display_);
+  env.push_back("HOME=" + home_);
+  env.push_back("XDG_RUNTIME_DIR=" + home_ + "/run");
+  env.push_back("XDG_CONFIG_HOME=" + home_ + "/.config");
+  env.push_back("XDG_DATA_HOME=" + home_ + "/.local/share");
+  env.push_back("XDG_CACHE_HOME=" + home_ + "/.cache");
+  env.push_back("XCOMPOSEFILE=" + home_ + "/empty.compose");
+  env.push_back("NO_AT_BRIDGE=1");
+  if (!busAddress_.empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress_);
+  return env;
+}
+
+void X11Session::ExportToThisProcess() const {
+  for (const std::string& var : Environment()) {
+    const size_t eq = var.find('=');
+    setenv(var.substr(0, eq).c_str(), var.substr(eq + 1).c_str(), 1);
+  }
+}
+
+bool X11Session::Start(bool withWindowManager) {
+  char dir[] = "/tmp/kivra-x11-XXXXXX";
+  if (mkdtemp(dir) == nullptr) {
+    error_ = "mkdtemp failed";
+    return false;
+  }
+  home_ = dir;
+  mkdir((home_ + "/run").c_str(), 0700);
+  WriteFile(home_ + "/empty.compose", "");
+
+  // A display number nobody uses: no socket and no lock file.
+  int n = 90 + static_cast<int>(getpid() % 100);
+  for (int tries = 0; tries < 200; ++tries, ++n) {
+    const std::string num = std::to_string(n);
+    if (access(("/tmp/.X11-unix/X" + num).c_str(), F_OK) != 0 &&
+        access(("/tmp/.X" + num + "-lock").c_str(), F_OK) != 0)
+      break;
+  }
+  display_ = ":" + std::to_string(n);
+  const pid_t xvfb = Spawn({"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                           Environment(), -1);
+  if (xvfb <= 0) {
+    error_ = "Xvfb did not start";
+    return false;
+  }
+  started_.push_back(xvfb);
+  if (!WaitForDisplay(10000)) {
+    error_ = "Xvfb on " + display_ + " did not answer";
+    return false;
+  }
+
+  // The session bus prints its address and PID.
+  int out[2];
+  if (pipe(out) == 0) {
+    const pid_t launcher = Spawn({"dbus-daemon", "--session", "--fork", "--print-address=1",
+                                  "--print-pid=1"}, Environment(), out[1]);
+    close(out[1]);
+    // The forked daemon keeps the pipe open: read its two lines, not to EOF.
+    std::string text;
+    char c;
+    int newlines = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    while (newlines < 2 && std::chrono::steady_clock::now() < giveUp) {
+      const ssize_t got = read(out[0], &c, 1);
+      if (got == 1) {
+        text += c;
+        if (c == '\n') ++newlines;
+      } else if (got == 0) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(launcher, &status, 0);
+    std::stringstream lines(text);
+    std::string pidLine;
+    std::getline(lines, busAddress_);
+    std::getline(lines, pidLine);
+    if (!pidLine.empty()) started_.push_back(static_cast<pid_t>(std::atoi(pidLine.c_str())));
+  }
+
+  if (withWindowManager) {
+    const pid_t wm = Launch({"openbox"});
+    if (wm <= 0 || !WaitForWindowManager(10000)) {
+      error_ = "openbox did not start";
+      return false;
+    }
+  }
+  return true;
+}
+
+pid_t X11Session::Launch(const std::vector<std::string>& argv) {
+  const pid_t pid = Spawn(argv, Environment(), -1);
+  if (pid > 0) started_.push_back(pid);
+  return pid;
+}
+
+void X11Session::Stop(pid_t pid) {
+  if (pid <= 0) return;
+  const auto it = std::find(started_.begin(), started_.end(), pid);
+  if (it == started_.end()) return;
+  started_.erase(it);
+  if (kill(pid, SIGTERM) != 0) return;
+  // Our own children are reaped; the bus daemon is not our child.
+  const bool reaped = WaitUntil(3000, [&] {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && kill(pid, 0) != 0);
+  });
+  if (!reaped) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+bool X11Session::WaitForDisplay(int timeoutMs) {
+  return WaitUntil(timeoutMs, [&] {
+    Display* d = XOpenDisplay(display_.c_str());
+    if (d == nullptr) return false;
+    XCloseDisplay(d);
+    return true;
+  });
+}
+
+bool X11Session::WaitForWindowManager(int timeoutMs) {
+  Display* d = XOpenDisplay(display_.c_str());
+  if (d == nullptr) return false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool ok = WaitUntil(timeoutMs, [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                       &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return count == 1;
+  });
+  XCloseDisplay(d);
+  return ok;
+}
+
+}  // namespace kivra::xsession

@@ -1,0 +1,57 @@
+// A private X session for tests: Xvfb on a free display, a session bus,
+// openbox (optional), and applications started in it with a fresh HOME.
+// Everything started here is stopped by its PID when the session ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kivra::xsession {
+
+class X11Session {
+ public:
+  X11Session() = default;
+  ~X11Session();
+  X11Session(const X11Session&) = delete;
+  X11Session& operator=(const X11Session&) = delete;
+
+  // Why the session cannot run here ("" when it can): a missing program.
+  static std::string MissingTools(const std::vector<std::string>& programs);
+
+  // Starts Xvfb, the bus and (when asked) openbox; false with Error() set.
+  bool Start(bool withWindowManager);
+  const std::string& Error() const { return error_; }
+  const std::string& DisplayName() const { return display_; }
+  const std::string& Home() const { return home_; }
+
+  // Starts a program in the session; its PID, or -1.
+  pid_t Launch(const std::vector<std::string>& argv);
+  // Stops one program started here (SIGTERM, then SIGKILL after a while).
+  void Stop(pid_t pid);
+  // Sets DISPLAY, HOME, the bus address … of this process to the session's,
+  // so that Qt and Xlib in the test itself use it.
+  void ExportToThisProcess() const;
+
+ private:
+  std::vector<std::string> Environment() const;
+  bool WaitForDisplay(int timeoutMs);
+  bool WaitForWindowManager(int timeoutMs);
+
+  std::string error_;
+  std::string display_;
+  std::string home_;
+  std::string busAddress_;
+  std::vector<pid_t> started_;  // in start order; stopped in reverse
+};
+
+// Polls `ready` every 20 ms until it is true or `timeoutMs` passes.
+bool WaitUntil(int timeoutMs, const std::function<bool()>& ready);
+
+// Reads a whole file ("" when missing).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kivra::xsession
