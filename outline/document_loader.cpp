@@ -7,6 +7,8 @@
 // read, and a large document costs no second copy. Only stray bytes after a
 // byte-order mark can grow (one byte becomes a two-byte mark); then the rest
 // is converted into a new string.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,13 +36,13 @@ std::string ReadWholeFile(const std::string& path) {
     const char* what = errno == ENOENT ? kMsgNoSuchFile : kMsgCannotOpenFile;
     throw FileError(what + Utf8ToCp932(path));
   }
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
+    throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
   std::string bytes;
-  // The size is a hint for one allocation; the read goes on to the real end.
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(file.get());
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
-    std::rewind(file.get());
-  }
+  // The size of a regular file is a hint for one allocation; the read goes on
+  // to the real end either way.
+  if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[1 << 16];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);

@@ -48,7 +48,9 @@ void ExpectCompletedInvariants(const OutlineModel& m) {
   for (int32_t k = 1; k <= m.OutlineItemCount; ++k) {
     EXPECT_GE(m.ItemLevel(k), 1);
     EXPECT_LE(m.ItemLevel(k), m.MaxLevel);
-    if (k > 1) EXPECT_LT(m.OutlineCodes[k - 1] / 10, m.OutlineCodes[k] / 10);
+    if (k > 1) {
+      EXPECT_LT(m.OutlineCodes[k - 1] / 10, m.OutlineCodes[k] / 10);
+    }
   }
   EXPECT_LE(m.ShownLevel, m.MaxLevel);
 }
@@ -183,7 +185,7 @@ TEST_F(Extraction, HooksSeeTheLevelsAndTheMergedCount) {
 
 TEST_F(Extraction, ShownLevelIsLoweredToTheDeepestLevelFound) {
   model.ShownLevel = 5;
-  ASSERT_EQ(Run({"header", "^#", "^##", "^###", "^zzz"}, "T\n##a\n#b"), ExtractionResult::Completed);
+  ASSERT_EQ(Run({"header", "^#[^#]", "^##", "^###", "^zzz"}, "T\n##a\n#b"), ExtractionResult::Completed);
   EXPECT_EQ(model.MaxLevel, 2);
   EXPECT_EQ(model.ShownLevel, 2);
   EXPECT_EQ(model.TreeTexts()[2], "\x84\xAB\x84\xAF##a");  // ┃┗
@@ -197,14 +199,20 @@ TEST_F(Extraction, RejectedPatternAbandonsTheRunAndKeepsTheOutline) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(Extraction, CancelledSearchSaysSoWithoutLeavingTheTopmostBand) {
-  const bool cancel = true;
+TEST_F(Extraction, CancelledSearchSaysSoAndKeepsWhatWasFound) {
+  // The pump runs now and then while the document is read; the cancel it
+  // sets stops the search, and the headings found before it make the outline.
+  std::string doc = "T\n#a\n";
+  while (doc.size() < 400'000) doc += "body text line\n";
+  doc += "#z\n";
+  bool cancel = false;
   hooks.cancel = &cancel;
-  EXPECT_EQ(Run({"header", "^#"}, "T\n#a\n#b"), ExtractionResult::NoMatch);
-  ASSERT_EQ(messages.shown.size(), 2u);
+  hooks.pump = [&] { cancel = true; };
+  EXPECT_EQ(Run({"header", "^#"}, doc), ExtractionResult::Completed);
+  ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, kInterrupted);
   EXPECT_EQ(messages.shown[0].mode, Topmost::Keep);
-  EXPECT_EQ(messages.shown[1].text, kNoMatch);
+  EXPECT_EQ(Items(model), (std::vector<Item>{{1, 1, "T"}, {2, 1, "#a"}}));
 }
 
 // Documents with many heading lines: odd lines "#", even lines "@".

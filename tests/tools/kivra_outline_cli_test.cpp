@@ -1,0 +1,261 @@
+// kivra-outline end to end: the real binary, a fixture system file in code
+// page 932 with CR LF, and the test documents.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jString/codec.h"
+#include "tests/tools/run_process.h"
+
+namespace kivra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::RunProcess;
+
+const fs::path kTestData = KIVRA_TESTDATA_DIR;
+const std::string kKivraOutline = KIVRA_OUTLINE_BIN;
+
+// The fixture system file, written readably; stored as the program reads it.
+constexpr char kSystemFileText[] =
+    "[待ち時間(msec)]\n"
+    "1000\n"
+    "表題:章と条\n"
+    "^第[一二三四五六七八九十]+章\n"
+    "^第[一二三四五六七八九十百]+条\n"
+    "終了:\n"
+    "表題:章と条と項\n"
+    "初階:2\n"
+    "^第[一二三四五六七八九十]+章\n"
+    "^第[一二三四五六七八九十百]+条\n"
+    "^○\n"
+    "終了:\n"
+    "表題:マークダウン\n"
+    "枝図:\n"
+    "初階:9\n"
+    "^# \n"
+    "^## \n"
+    "^### \n"
+    "^#### \n"
+    "終了:\n"
+    "表題:壊れた見出し\n"
+    "^第\n"
+    "a(b\n"
+    "終了:\n"
+    "表題:十段\n"
+    "^a\n^b\n^c\n^d\n^e\n^f\n^g\n^h\n^i\n^j\n"
+    "終了:\n"
+    "表題:英語\n"
+    "^'chapter'\n"
+    "終了:\n";
+
+std::string ToSystemFileBytes(const std::string& utf8) {
+  std::string crlf;
+  for (char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return Utf8ToCp932(crlf);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class KivraOutlineCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) /
+          ("kivra_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir);
+    systemFile = Write("fixture.sys", ToSystemFileBytes(kSystemFileText));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  ProcessResult Outline(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--system-file", systemFile});
+    return RunProcess(kKivraOutline, args);
+  }
+
+  fs::path dir;
+  std::string systemFile;
+};
+
+const std::string kPlainSjis = (kTestData / "kenpo-plain.sjis.txt").string();
+const std::string kPlainUtf8 = (kTestData / "kenpo-plain.utf8.txt").string();
+const std::string kMarkdownUtf8 = (kTestData / "kenpo-md.utf8.txt").string();
+
+TEST_F(KivraOutlineCli, StyleOutlineAtTheInitialLevelAndDeeper) {
+  // Without --level the style's initial level (1 here) applies: the title and
+  // the eleven chapters.
+  const ProcessResult top = Outline({"--style", "章と条", kPlainSjis});
+  ASSERT_EQ(top.status, 0) << top.err;
+  const auto lines = Lines(top.out);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "1\t1\t昭和二十一年憲法");
+  EXPECT_EQ(lines[1], "7\t1\t第一章　天皇");
+  EXPECT_EQ(lines[2], "28\t1\t第二章　戦争の放棄");
+  EXPECT_TRUE(top.err.empty()) << top.err;
+
+  const ProcessResult deep = Outline({"--style", "章と条", "--level", "2", kPlainSjis});
+  ASSERT_EQ(deep.status, 0);
+  const auto all = Lines(deep.out);
+  ASSERT_EQ(all.size(), 1u + 11u + 103u);
+  EXPECT_EQ(all[2].rfind("8\t2\t第一条　天皇は、日本国の象徴であり", 0), 0u) << all[2];
+  EXPECT_EQ(all.back().rfind("194\t2\t第百三条", 0), 0u) << all.back();
+}
+
+TEST_F(KivraOutlineCli, Utf8DocumentWithLfGivesTheSameOutlineAsCp932WithCrLf) {
+  for (const char* level : {"1", "3"}) {
+    const ProcessResult sjis = Outline({"--style", "章と条と項", "--level", level, kPlainSjis});
+    const ProcessResult utf8 = Outline({"--style", "章と条と項", "--level", level, kPlainUtf8});
+    ASSERT_EQ(sjis.status, 0);
+    ASSERT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.out, sjis.out) << "level " << level;
+  }
+  const auto lines = Lines(Outline({"--style", "章と条と項", "--level", "3", kPlainUtf8}).out);
+  EXPECT_EQ(lines.size(), 1u + 11u + 103u + 57u);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[6].rfind("12\t3\t○２　天皇は、法律の定めるところにより", 0), 0u) << lines[6];
+}
+
+TEST_F(KivraOutlineCli, InitialLevelOfTheStyleIsTheDefaultAndIsLoweredToTheDeepest) {
+  // 初階:2 shows chapters and articles.
+  const auto two = Lines(Outline({"--style", "章と条と項", kPlainSjis}).out);
+  EXPECT_EQ(two.size(), 1u + 11u + 103u);
+  // 初階:9 in a four-level outline shows all four levels.
+  const auto md = Lines(Outline({"--style", "マークダウン", kMarkdownUtf8}).out);
+  EXPECT_EQ(md.size(), 1u + 12u + 103u + 74u);
+}
+
+TEST_F(KivraOutlineCli, TreeTexts) {
+  const ProcessResult r = Outline({"--style", "マークダウン", "--tree", "--level", "3", kMarkdownUtf8});
+  ASSERT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "1\t1\t┏# 昭和二十一年憲法");
+  // One level-1 heading only: its column ends after it.
+  EXPECT_EQ(lines[1], "3\t2\t　┣## 日本国憲法");
+  EXPECT_EQ(lines[2], "14\t2\t　┣## 第一章　天皇");
+  EXPECT_EQ(lines[3], "16\t3\t　┃┣### 第一条");
+  EXPECT_TRUE(lines.back().ends_with("\t3\t　　┗### 第百三条")) << lines.back();
+}
+
+TEST_F(KivraOutlineCli, SearchTextIsTheOneMark) {
+  const std::string doc = Write("en.txt", "Guide\nCHAPTER one\nchapter two\nnot a chapter\nChapTer 3\n");
+  const ProcessResult r = Outline({"--search", "^'chapter'", doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t1\tGuide", "2\t1\tCHAPTER one", "3\t1\tchapter two",
+                                                    "5\t1\tChapTer 3"}));
+  // The style of the same quoted mark agrees.
+  EXPECT_EQ(Outline({"--style", "英語", doc}).out, r.out);
+  // A Japanese search text is converted before it is used as a pattern.
+  const ProcessResult ja = Outline({"--search", "^第[一二]章", kPlainUtf8});
+  EXPECT_EQ(Lines(ja.out), (std::vector<std::string>{"1\t1\t昭和二十一年憲法", "7\t1\t第一章　天皇",
+                                                     "28\t1\t第二章　戦争の放棄"}));
+}
+
+TEST_F(KivraOutlineCli, MessagesGoToStderrInUtf8) {
+  const std::string doc = Write("abc.txt", "T\na\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+  const ProcessResult nine = Outline({"--style", "十段", "--level", "9", doc});
+  ASSERT_EQ(nine.status, 0);
+  EXPECT_EQ(nine.err, "kivra-outline: Kivraの水準数は９までです。\n１０以上の水準は無視します。\n");
+  EXPECT_EQ(Lines(nine.out).size(), 10u);  // T and a..i; j is beyond the ninth level
+
+  const ProcessResult none = Outline({"--search", "^zzz", doc});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.out.empty());
+  EXPECT_EQ(none.err, "kivra-outline: Kivraマークの該当行はありません\n");
+}
+
+TEST_F(KivraOutlineCli, TooManyHeadingsAreCutAtTheTableSize) {
+  std::string doc = "title\n";
+  for (int i = 0; i < 50500; ++i) doc += "a" + std::to_string(i) + "\n";
+  const ProcessResult r = Outline({"--search", "^a", Write("many.txt", doc)});
+  ASSERT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 49999u);
+  EXPECT_EQ(lines.back(), "49999\t1\ta49997");
+  EXPECT_NE(r.err.find("アウトラインを49,999項目で打ち切りました"), std::string::npos) << r.err;
+}
+
+TEST_F(KivraOutlineCli, FailuresExitWithTwoAndSayWhy) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string errPart;
+  };
+  const std::string missingDoc = (dir / "無い.txt").string();
+  const Case cases[] = {
+      {"rejected pattern", {"--system-file", systemFile, "--style", "壊れた見出し", kPlainSjis},
+       "右(閉じ)括弧が必要です"},
+      {"unknown style", {"--system-file", systemFile, "--style", "ない", kPlainSjis}, "ない"},
+      {"missing document", {"--system-file", systemFile, "--style", "章と条", missingDoc},
+       "ファイルがありません: " + missingDoc},
+      {"missing system file", {"--system-file", (dir / "none.sys").string(), "--search", "x", kPlainSjis},
+       (dir / "none.sys").string() + " Kivraシステムファイルがありません"},
+      {"no document", {"--search", "x"}, "usage:"},
+      {"two documents", {"--search", "x", kPlainSjis, kPlainSjis}, "usage:"},
+      {"style and search", {"--style", "a", "--search", "x", kPlainSjis}, "usage:"},
+      {"neither style nor search", {kPlainSjis}, "usage:"},
+      {"level zero", {"--search", "x", "--level", "0", kPlainSjis}, "--level"},
+      {"level not a number", {"--search", "x", "--level", "2x", kPlainSjis}, "--level"},
+      {"option without its value", {kPlainSjis, "--search"}, "--search"},
+      {"unknown option", {"--search", "x", "--frobnicate", kPlainSjis}, "--frobnicate"},
+      {"grep with a style", {"--grep", "x", "--style", "a", kPlainSjis}, "--grep"},
+      {"grep with a rejected pattern", {"--grep", "[b-a]", kPlainSjis}, "不正なキャラクタ範囲です"},
+      {"grep on a missing file", {"--grep", "x", missingDoc}, missingDoc},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = RunProcess(kKivraOutline, c.args);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_TRUE(r.out.empty()) << c.what;
+    EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
+TEST_F(KivraOutlineCli, HelpPrintsUsage) {
+  const ProcessResult r = RunProcess(kKivraOutline, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: kivra-outline", 0), 0u);
+  EXPECT_NE(r.out.find("--grep PATTERN DOCUMENT"), std::string::npos);
+}
+
+TEST_F(KivraOutlineCli, SystemFileBesideTheExecutableIsTheDefault) {
+  const fs::path copy = dir / "kivra-outline";
+  fs::copy_file(kKivraOutline, copy);
+  fs::copy_file(systemFile, dir / "kivra.sys");
+  const ProcessResult r = RunProcess(copy.string(), {"--style", "章と条", kPlainUtf8});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).size(), 12u);
+}
+
+TEST_F(KivraOutlineCli, GrepPrintsNumberedLines) {
+  const ProcessResult r = RunProcess(kKivraOutline, {"--grep", "^第[一二三]章", kPlainUtf8});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"7:第一章　天皇", "28:第二章　戦争の放棄",
+                                                    "31:第三章　国民の権利及び義務"}));
+  EXPECT_EQ(RunProcess(kKivraOutline, {"--grep", "^第[一二三]章", kPlainSjis}).out, r.out);
+
+  // Lines end at CR LF, lone CR and lone LF alike; 0x1A ends the document.
+  const std::string doc = Write("ends.txt", "x1\r\ny\rx3\nx4\x1Ax5\n");
+  const ProcessResult ends = RunProcess(kKivraOutline, {"--grep", "^x", doc});
+  EXPECT_EQ(Lines(ends.out), (std::vector<std::string>{"1:x1", "3:x3", "4:x4"}));
+
+  const ProcessResult none = RunProcess(kKivraOutline, {"--grep", "^zzz", kPlainUtf8});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.out.empty());
+}
+
+}  // namespace
+}  // namespace kivra

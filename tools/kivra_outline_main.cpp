@@ -1,0 +1,153 @@
+// kivra-outline: the outline of a document by a style of kivra.sys, or the
+// lines one pattern matches, on the command line.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/kivra_error.h"
+#include "config/styles.h"
+#include "config/system_file.h"
+#include "grep/tgrep.h"
+#include "jString/codec.h"
+#include "outline/extraction.h"
+#include "tools/cli_options.h"
+#include "tools/stderr_messages.h"
+
+namespace kivra::cli {
+namespace {
+
+constexpr int kExitFound = 0;
+constexpr int kExitNothingMatched = 1;
+constexpr int kExitError = 2;
+
+// "文字列読み込み", the pseudo-style that takes its mark from the search text.
+constexpr char kSearchTextStyle[] = "\x95\xB6\x8E\x9A\x97\xF1\x93\xC7\x82\xDD\x8D\x9E\x82\xDD";
+// " Kivraシステムファイルがありません", after the path.
+constexpr char kMsgNoSystemFile[] =
+    " Kivra\x83V\x83X\x83" "e\x83\x80\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
+    "\x82\xB9\x82\xF1";
+// "Kivraのデータがありません"
+constexpr char kMsgNoStyles[] =
+    "Kivra\x82\xCC\x83" "f\x81[\x83^\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "Kivraタイプを先に選択してください"
+constexpr char kMsgNoCommands[] =
+    "Kivra\x83^\x83" "C\x83v\x82\xF0\x90\xE6\x82\xC9\x91I\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82"
+    "\xBE\x82\xB3\x82\xA2";
+
+void PrintUtf8Line(std::string line) {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void Complain(const std::string& utf8) {
+  const std::string text = "kivra-outline: " + utf8 + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+int RunGrep(const Options& o, StderrMessages&) {
+  TGrep grep;
+  grep.SetRegExp(Utf8ToCp932(o.pattern));
+  const std::string document = LoadDocument(o.document);
+  bool any = false;
+  grep.OnMatch = [&any](TGrep&, const RE_LineInfo_t& info) {
+    any = true;
+    PrintUtf8Line(std::to_string(info.LineNo) + ":" + Cp932ToUtf8(info.Line));
+  };
+  grep.GrepText(document);
+  return any ? kExitFound : kExitNothingMatched;
+}
+
+// Loads the chosen style into `st` the way a Start does; false after a
+// complaint when there is nothing to run.
+bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
+  const std::string systemFile =
+      o.systemFile.empty() ? ProgramDir() + "kivra.sys" : o.systemFile;
+  if (!std::filesystem::is_regular_file(systemFile)) {
+    messages.ShowMessage(Utf8ToCp932(systemFile) + kMsgNoSystemFile, Topmost::Keep);
+    return false;
+  }
+  std::vector<std::string> titles = ListSystemFile(ReadFileBytes(systemFile)).styles;
+  if (titles.empty()) {
+    messages.ShowMessage(kMsgNoStyles, Topmost::Keep);
+    return false;
+  }
+  titles.push_back(kSearchTextStyle);
+
+  SearchBoxState searchBox;
+  int index = static_cast<int>(titles.size()) - 1;
+  if (o.style) {
+    const std::string wanted = Utf8ToCp932(*o.style);
+    index = -1;
+    for (size_t i = 0; i < titles.size() && index < 0; ++i)
+      if (titles[i] == wanted) index = static_cast<int>(i);
+    if (index < 0) {
+      Complain("no style titled '" + *o.style + "' in " + systemFile);
+      return false;
+    }
+  } else {
+    searchBox.text = Utf8ToCp932(*o.search);
+  }
+  SelectStyle(st, index, titles[index], systemFile, searchBox, messages);
+  if (st.Memo1.empty()) {
+    messages.ShowMessage(kMsgNoCommands, Topmost::Suspend);
+    return false;
+  }
+  return true;
+}
+
+int RunOutline(const Options& o, StderrMessages& messages) {
+  StyleState st;
+  if (!LoadStyle(o, st, messages)) return kExitError;
+  const std::string document = LoadDocument(o.document);
+
+  OutlineModel m;
+  m.TreeDiagramFlag = st.TreeDiagramFlag;
+  m.InitialLevel = st.InitialLevel;
+  m.FixedLineNumber = st.FixedLineNumber;
+  m.ShownLevel = m.InitialLevel;
+  m.TempFilePath = o.document;
+  if (RunExtraction(m, st.Memo1, document, messages) == ExtractionResult::NoMatch)
+    return kExitNothingMatched;
+
+  const int shown = o.level ? *o.level : m.ShownLevel;
+  const auto& texts = o.tree ? m.TreeTexts() : m.ItemTexts();
+  for (int32_t k = 1; k <= m.OutlineItemCount; ++k) {
+    const int level = m.ItemLevel(k);
+    if (level > shown) continue;
+    PrintUtf8Line(std::to_string(m.OutlineCodes[k] / 10) + '\t' + std::to_string(level) + '\t' +
+                  Cp932ToUtf8(texts[k]));
+  }
+  return kExitFound;
+}
+
+}  // namespace
+}  // namespace kivra::cli
+
+int main(int argc, char** argv) {
+  using namespace kivra::cli;
+  Options o;
+  try {
+    o = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    Complain(e.reason);
+    std::fputs(kUsage, stderr);
+    return kExitError;
+  }
+  if (o.mode == Mode::Help) {
+    std::fputs(kUsage, stdout);
+    return kExitFound;
+  }
+  StderrMessages messages;
+  try {
+    const int status = o.mode == Mode::Grep ? RunGrep(o, messages) : RunOutline(o, messages);
+    if (std::fflush(stdout) != 0) {
+      Complain("cannot write the output");
+      return kExitError;
+    }
+    return status;
+  } catch (const kivra::KivraError& e) {
+    messages.ShowMessage(e.message(), kivra::Topmost::Keep);
+    return kExitError;
+  }
+}
