@@ -65,6 +65,15 @@ void LineAutomaton::BuildByteClasses() {
   stride_ = cls + 2;
 }
 
+// Marks from earlier steps must never look current: on wrap-around all are
+// cleared.
+void LineAutomaton::NextStamp() {
+  if (++stampNow_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    stampNow_ = 1;
+  }
+}
+
 void LineAutomaton::Closure(uint32_t pc, bool atLineStart, int lookahead,
                             uint32_t* matched, std::vector<uint32_t>* out) {
   stack_.push_back(pc);
@@ -116,7 +125,7 @@ void LineAutomaton::Step(const Threads& from, int symbol, Threads* to) {
   uint32_t matched = from.matched;
 
   // Settle the pending assertions at the current position.
-  ++stampNow_;
+  NextStamp();
   scratch_.clear();
   for (uint32_t pc : from.pcs) {
     stamp_[pc] = stampNow_;
@@ -134,7 +143,7 @@ void LineAutomaton::Step(const Threads& from, int symbol, Threads* to) {
   to->pcs.clear();
   to->atLineStart = false;
   if (!atEnd) {
-    ++stampNow_;
+    NextStamp();
     for (uint32_t pc : scratch_) {
       const Inst& in = prog_.insts[pc];
       if (in.lo <= lookahead && lookahead <= in.hi)
@@ -185,7 +194,7 @@ int32_t LineAutomaton::StartState() {
   if (start_ != kUnknown) return start_;
   Threads t;
   t.atLineStart = true;
-  ++stampNow_;
+  NextStamp();
   Closure(prog_.start, true, kUnknownLookahead, &t.matched, &t.pcs);
   std::erase_if(t.pcs, [&](uint32_t pc) { return (prog_.owner[pc] & ~t.matched) == 0; });
   std::sort(t.pcs.begin(), t.pcs.end());
@@ -240,7 +249,7 @@ uint32_t LineAutomaton::Match(std::string_view line) {
   if (nfaMode_) {
     Threads start;
     start.atLineStart = true;
-    ++stampNow_;
+    NextStamp();
     Closure(prog_.start, true, kUnknownLookahead, &start.matched, &start.pcs);
     std::erase_if(start.pcs, [&](uint32_t pc) { return (prog_.owner[pc] & ~start.matched) == 0; });
     return MatchNfa(std::move(start), begin, end);

@@ -43,6 +43,7 @@ class LineAutomaton {
   static int32_t DeadCode(int32_t index) { return -(index + 2); }
 
   void BuildByteClasses();
+  void NextStamp();
   void Closure(uint32_t pc, bool atLineStart, int lookahead, uint32_t* matched,
                std::vector<uint32_t>* out);
   // The threads after reading `symbol` (a byte class, or lineEndSymbol_).

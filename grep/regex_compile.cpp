@@ -143,8 +143,21 @@ class Compiler {
     return runs;
   }
 
+  // A single character: the common case of a literal, without the tables.
+  Frag OneChar(CharCode code) {
+    if (code <= 0xFF) {
+      const auto b = static_cast<uint8_t>(code);
+      if (!IsSjisLeadByte(b)) return ByteFrag(b, b);
+      return Seq(ByteFrag(b, b), AssertFrag(AssertKind::kLoneLeadFollows));
+    }
+    const auto lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code & 0xFF);
+    if (!IsSjisLeadByte(lead) || trail == 0) return {0, {}};  // no such character
+    return Seq(ByteFrag(lead, lead), ByteFrag(trail, trail));
+  }
+
   Frag Chars(const CodeSet& set) {
     const auto& ranges = set.Ranges();
+    if (ranges.size() == 1 && ranges[0].first == ranges[0].second) return OneChar(ranges[0].first);
     std::array<bool, 256> single{};
     for (const auto& r : ranges) {
       if (r.first > 0xFF) break;
@@ -159,7 +172,8 @@ class Compiler {
     // Trail byte ranges per lead byte, grouped by equal trail sets.
     std::map<std::vector<std::pair<uint8_t, uint8_t>>, std::vector<uint8_t>> byTrails;
     std::vector<const std::vector<std::pair<uint8_t, uint8_t>>*> order;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    const CharCode top = ranges.empty() ? 0 : ranges.back().second;
+    for (int lead = 0x81; lead <= 0xFC && lead * 256u < top; ++lead) {
       if (!IsSjisLeadByte(lead)) continue;
       const CharCode lo = lead * 256u + 1, hi = lead * 256u + 255;
       std::vector<std::pair<uint8_t, uint8_t>> trails;

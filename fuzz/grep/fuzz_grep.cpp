@@ -1,0 +1,92 @@
+// Input: patterns separated by 0x01, then LF, then the document.
+// Checks: no crash or hang; a rejected pattern's message is one of the fixed
+// ones; a pattern set reports per line exactly what its patterns report one
+// by one; on tiny inputs, the engine agrees with the reference backtracker.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grep/document_lines.h"
+#include "grep/grep_messages.h"
+#include "grep/tgrep.h"
+#include "reference_matcher.h"
+
+namespace {
+
+using kivra::EGrepError;
+using kivra::GrepErrorCode;
+using kivra::GrepErrorMessage;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool IsFixedMessage(const std::string& what) {
+  for (int c = 0; c <= static_cast<int>(GrepErrorCode::kExtraCharacters); ++c)
+    if (what == GrepErrorMessage(static_cast<GrepErrorCode>(c))) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lf = input.find('\n');
+  if (lf == std::string_view::npos) return 0;
+  const std::string_view head = input.substr(0, lf);
+  const std::string_view doc = input.substr(lf + 1);
+
+  std::vector<std::string> patterns;
+  for (size_t start = 0;;) {
+    const size_t sep = head.find('\x01', start);
+    patterns.emplace_back(head.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (sep == std::string_view::npos || patterns.size() == 8) break;
+    start = sep + 1;
+  }
+
+  std::vector<std::set<int32_t>> single(patterns.size());
+  std::string firstRejection;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    kivra::TGrep grep;
+    try {
+      grep.SetRegExp(patterns[i]);
+    } catch (const EGrepError& e) {
+      Check(IsFixedMessage(e.what()));
+      if (firstRejection.empty()) firstRejection = e.what();
+      Check(kivra::test::RefParse(patterns[i]) == nullptr);
+      continue;
+    }
+    const auto ref = kivra::test::RefParse(patterns[i]);
+    Check(ref != nullptr);
+    grep.OnMatch = [&](kivra::TGrep&, const kivra::RE_LineInfo_t& info) {
+      Check(single[i].empty() || *single[i].rbegin() < info.LineNo);
+      single[i].insert(info.LineNo);
+    };
+    grep.GrepText(doc);
+    if (patterns[i].size() <= 8 && doc.size() <= 12) {
+      kivra::DocumentLines lines(doc);
+      std::string_view line;
+      while (lines.Next(line))
+        Check(kivra::test::RefLineMatches(*ref, line) == (single[i].count(lines.LineNo()) == 1));
+    }
+  }
+
+  try {
+    kivra::TGrepSet set(patterns);
+    Check(firstRejection.empty());
+    std::vector<std::set<int32_t>> fromSet(patterns.size());
+    set.Run(doc, [&](int32_t lineNo, uint32_t mask) {
+      Check(mask != 0);
+      for (size_t i = 0; i < patterns.size(); ++i)
+        if (mask & (1u << i)) fromSet[i].insert(lineNo);
+    });
+    Check(fromSet == single);
+  } catch (const EGrepError& e) {
+    Check(e.what() == firstRejection);
+  }
+  return 0;
+}
