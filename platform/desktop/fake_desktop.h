@@ -36,6 +36,9 @@ class FakeDesktop : public IDesktop {
   // D/U = key down/up with the virtual key in hex, C = a typed character.
   std::string KeyLog() const;
   void ClearKeyLog() { log_.clear(); }
+  // Puts a mark of the test's own into the log (e.g. a clipboard change), so
+  // that its order against the key events can be checked.
+  void Note(const std::string& entry) { log_.push_back(entry); }
   // The modifier keys held now (virtual keys pressed and not released).
   std::vector<uint8_t> KeysHeld() const;
 

@@ -1,0 +1,125 @@
+#include "acquire/application/read_from_application.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "config/system_file.h"
+#include "jString/codec.h"
+#include "vbfunc/activate_app_window.h"
+#include "vbfunc/send_key_script.h"
+
+namespace kivra {
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8); }
+
+AppReadResult Fail(AppReadContext& ctx, const std::string& message, int32_t waitTime) {
+  ctx.messages.ShowMessage(message, Topmost::Suspend);
+  ctx.setStartEnabled(true);
+  AppReadResult r;
+  r.waitTime = waitTime;
+  return r;
+}
+
+// Waits, pumping, until a window other than the target's main window is in
+// front: the dialog that the file-output script opened.
+bool WaitForDialog(AppReadContext& ctx, WindowId mainWindow) {
+  const int64_t deadline = ctx.waiter.NowMs() + kSaveDialogTimeoutMs;
+  for (;;) {
+    const WindowId front = ctx.desktop.ForegroundWindow();
+    if (front != 0 && front != mainWindow) return true;
+    if (ctx.waiter.NowMs() >= deadline) return false;
+    ctx.waiter.Wait(20);
+  }
+}
+
+// Waits for the file to appear (the beep after two seconds), then until its
+// size has stopped changing, so that a file still being written is not read.
+void WaitForFile(AppReadContext& ctx, const std::string& path) {
+  for (int i = 0; i < kFileWaitRounds && !FileExists(path);) {
+    ctx.setStartEnabled(false);
+    ++i;
+    ctx.waiter.Wait(kFileWaitRoundMs);
+    if (i == kFileWaitBeepRound) ctx.messages.SoundBeep(Beep::Question);
+  }
+  if (!FileExists(path)) return;  // the caller reports the missing file
+  const int64_t deadline = ctx.waiter.NowMs() + kFileStableTimeoutMs;
+  int64_t size = FileSize(path);
+  int64_t stableSince = ctx.waiter.NowMs();
+  while (ctx.waiter.NowMs() - stableSince < kFileStableMs && ctx.waiter.NowMs() < deadline) {
+    ctx.waiter.Wait(50);
+    const int64_t now = FileSize(path);
+    if (now != size) {
+      size = now;
+      stableSince = ctx.waiter.NowMs();
+    }
+  }
+}
+
+}  // namespace
+
+std::string PathEntryScript(const std::string& path) {
+  return "^a" + QuoteForScript(Utf8ToCp932(path)) + "{ENTER}";
+}
+
+AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTargetName,
+                                  const std::string& TargetWindowTitle,
+                                  const std::string& TempFilePath) {
+  ctx.clipboard.Clear();
+  const int32_t waitTime = ReadWaitTime(ctx.systemFilePath);
+  const std::vector<std::string> keys = ReadTargetKeys(
+      ctx.systemFilePath, JumpTargetName, {Cp932("全範:"), Cp932("複写:"), "open:"});
+  const std::string& selectAllScript = keys[0];
+  const std::string& copyScript = keys[1];
+  const std::string& fileOutputScript = keys[2];
+
+  if (selectAllScript.empty() && fileOutputScript.empty())
+    return Fail(ctx, JumpTargetName + Cp932(" アプリでの全範囲指定またはファイル出力の方法がありません"),
+                waitTime);
+  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0))
+    return Fail(ctx, TargetWindowTitle + Cp932("が見つかりません"), waitTime);
+
+  AppReadResult result;
+  result.waitTime = waitTime;
+  if (!fileOutputScript.empty()) {
+    result.usedFileOutput = true;
+    if (FileExists(TempFilePath)) std::remove(TempFilePath.c_str());
+    const WindowId mainWindow = ctx.desktop.ForegroundWindow();
+    SendKeyScript(ctx.desktop, fileOutputScript);
+    if (!WaitForDialog(ctx, mainWindow)) {
+      ActivateAppWindow(ctx.desktop, "Kivra", "", 0);
+      return Fail(ctx, TargetWindowTitle +
+                           Cp932(" の保存ダイアログが前面に出てきません。\r\n"
+                                 "open: のキー操作を確かめてください"),
+                  waitTime);
+    }
+    ctx.waiter.Wait(kSaveDialogSettleMs);
+    SendKeyScript(ctx.desktop, PathEntryScript(TempFilePath));
+    ctx.waiter.Wait(kAfterPathMs);
+    WaitForFile(ctx, TempFilePath);
+  } else {
+    ctx.clipboard.Clear();
+    SendKeyScript(ctx.desktop, selectAllScript);
+    ctx.waiter.Wait(kAfterSelectAllMs);
+    SendKeyScript(ctx.desktop, copyScript);
+    ctx.waiter.Wait(kAfterCopyMs);
+    SendKeyScript(ctx.desktop, "{LEFT}{RIGHT}");
+  }
+  ActivateAppWindow(ctx.desktop, "Kivra", "", 0);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace kivra

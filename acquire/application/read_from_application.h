@@ -1,0 +1,58 @@
+// Reading the document out of a running application: bring its window to
+// the front and type the keystrokes the system file gives for it, either to
+// select all and copy (the caller then reads the clipboard) or to save the
+// text itself as the temporary file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/user_messages.h"
+#include "platform/desktop/desktop.h"
+#include "platform/ports.h"
+
+namespace kivra {
+
+struct AppReadContext {
+  IDesktop& desktop;
+  IClipboard& clipboard;
+  IWaiter& waiter;
+  IUserMessages& messages;
+  std::function<void(bool)> setStartEnabled;  // btnStart
+  std::string systemFilePath;
+};
+
+struct AppReadResult {
+  bool ok = false;
+  bool usedFileOutput = false;
+  int32_t waitTime = 0;
+};
+
+// Pauses between the scripts, and the bounds of the waits (all pump events).
+inline constexpr int kAfterSelectAllMs = 10;
+inline constexpr int kAfterCopyMs = 100;
+inline constexpr int kAfterPathMs = 100;
+inline constexpr int kFileWaitRounds = 100, kFileWaitRoundMs = 100, kFileWaitBeepRound = 20;
+// The save dialog must be in front before the path is typed (keys sent
+// earlier land in the document); it is then given a moment to put the focus
+// in its name field.
+inline constexpr int kSaveDialogTimeoutMs = 5000;
+inline constexpr int kSaveDialogSettleMs = 300;
+// The file is taken once its size has stayed the same this long.
+inline constexpr int kFileStableMs = 300;
+inline constexpr int kFileStableTimeoutMs = 10000;
+
+// JumpTargetName and TargetWindowTitle are code page 932; TempFilePath is a
+// path in the file system's encoding (UTF-8), typed into the save dialog
+// character by character. Throws ConversionError (wait time) / FileError.
+AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTargetName,
+                                  const std::string& TargetWindowTitle,
+                                  const std::string& TempFilePath);
+
+// The script that types `path` (UTF-8) into a file-name field and confirms:
+// select the field's text, the path with every special character quoted,
+// Enter.
+std::string PathEntryScript(const std::string& path);
+
+}  // namespace kivra

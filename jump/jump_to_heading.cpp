@@ -1,0 +1,104 @@
+#include "jump/jump_to_heading.h"
+
+#include <algorithm>
+
+#include "config/system_file.h"
+#include "jString/codec.h"
+#include "jString/jstring.h"
+#include "vbfunc/activate_app_window.h"
+#include "vbfunc/send_key_script.h"
+
+namespace kivra {
+namespace {
+
+std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8); }
+
+// Whether byte i of s begins a double-byte character, reading s character
+// by character from its start.
+bool BeginsDoubleByteAt(const std::string& s, size_t i) {
+  size_t p = 0;
+  while (p < i) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
+  return p == i && IsLeadByte(static_cast<unsigned char>(s[i]));
+}
+
+}  // namespace
+
+int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
+  if (text.empty()) return 0;
+  int count = 0;
+  const int last = std::min(row, static_cast<int>(rows.size()) - 1);
+  for (int r = 0; r <= last; ++r)
+    if (rows[static_cast<size_t>(r)].find(text) != std::string::npos) ++count;
+  return count;
+}
+
+std::string CutForOutliner(const std::string& text) {
+  if (text.size() <= static_cast<size_t>(kOutlinerSearchBytes)) return text;
+  std::string cut = text.substr(0, kOutlinerSearchBytes);
+  if (BeginsDoubleByteAt(text, kOutlinerSearchBytes - 1)) cut.pop_back();
+  return cut;
+}
+
+void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
+                   const std::vector<std::string>& rows, int row,
+                   const std::string& JumpTargetName, const std::string& TargetWindowTitle,
+                   const std::function<int(int)>& rowToItem) {
+  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
+  const std::string& rowText = rows[static_cast<size_t>(row)];
+
+  // The user's clipboard text, exactly as the desktop gave it.
+  const bool hadText = ctx.clipboard.HasText();
+  const std::string userText = hadText ? ctx.clipboard.TextUtf8() : std::string();
+  ctx.clipboard.Clear();
+
+  if (JumpTargetName == Cp932("クリップボード")) {
+    ctx.clipboard.SetTextUtf8(Cp932ToUtf8(rowText));
+    ctx.messages.SoundBeep(Beep::Default);
+    return;
+  }
+
+  const std::vector<std::string> keys = ReadTargetKeys(
+      ctx.systemFilePath, JumpTargetName,
+      {Cp932("行頭:"), Cp932("検索:"), Cp932("繰返:"), Cp932("後処:")});
+  const std::string& headScript = keys[0];
+  const std::string& searchScript = keys[1];
+  const std::string& repeatScript = keys[2];
+  const std::string& afterScript = keys[3];
+  if (headScript.empty() || searchScript.empty()) {
+    ctx.messages.ShowMessage(
+        JumpTargetName + Cp932(" アプリでのジャンプの方法が正しく指定されていません"),
+        Topmost::Suspend);
+    return;
+  }
+  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0)) {
+    ctx.messages.ShowMessage(TargetWindowTitle + Cp932("が見つかりません"), Topmost::Suspend);
+    return;
+  }
+
+  std::string searchText = rowText;
+  if (model.TreeDiagramFlag) {
+    const int item = rowToItem(row);
+    const auto& items = model.ItemTexts();
+    if (item >= 0 && static_cast<size_t>(item) < items.size()) searchText = items[static_cast<size_t>(item)];
+  }
+  if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
+  const int n = CountRowsContaining(rows, row, searchText);
+
+  ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
+  SendKeyScript(ctx.desktop, headScript);
+  ctx.waiter.Wait(kAfterHeadScriptMs);
+  SendKeyScript(ctx.desktop, searchScript);
+  ctx.waiter.Wait(kAfterSearchScriptMs);
+  std::string finish;
+  for (int i = 1; i < n; ++i) finish += repeatScript;
+  finish += afterScript;
+  SendKeyScript(ctx.desktop, finish);
+
+  if (hadText) {
+    // The target may still be pasting the heading: keep serving it.
+    ctx.waiter.Wait(std::max(ctx.WaitTime, 0));
+    ctx.clipboard.SetTextUtf8(userText);
+  }
+}
+
+}  // namespace kivra

@@ -1,0 +1,51 @@
+// Moving the target application's caret to a heading: the heading goes on
+// the clipboard, the target comes to the front, and the target's jump
+// scripts are typed into it (to the top, search, search again once for every
+// earlier list row with the same text, finish); the user's clipboard text is
+// put back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/user_messages.h"
+#include "outline/outline_model.h"
+#include "platform/desktop/desktop.h"
+#include "platform/ports.h"
+
+namespace kivra {
+
+struct JumpContext {
+  IDesktop& desktop;
+  IClipboard& clipboard;
+  IWaiter& waiter;
+  IUserMessages& messages;
+  std::string systemFilePath;
+  int32_t WaitTime;  // from the last ReadFromApplication; negative → 0
+};
+
+// Pauses after the to-the-top and the search scripts. They pump events, so
+// the target's paste of the heading is answered meanwhile.
+inline constexpr int kAfterHeadScriptMs = 1;
+inline constexpr int kAfterSearchScriptMs = 1;
+// The outliner whose search box takes at most 32 bytes.
+inline constexpr int kOutlinerSearchBytes = 32;
+
+// rows: the list rows as shown (CP932); row: the selected row; rowToItem:
+// the view's RowToItem. Throws FileError when the system file cannot be read.
+void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
+                   const std::vector<std::string>& rows, int row,
+                   const std::string& JumpTargetName, const std::string& TargetWindowTitle,
+                   const std::function<int(int)>& rowToItem);
+
+// How many rows from 0 up to and including `row` contain `text`, byte-wise;
+// an empty text is in no row.
+int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text);
+
+// The outliner's cut: the first 32 bytes, or 31 when the 32nd byte begins a
+// double-byte character.
+std::string CutForOutliner(const std::string& text);
+
+}  // namespace kivra
