@@ -134,6 +134,9 @@ class TfrmKivra1 : public QWidget {
   std::unique_ptr<ViewControls> viewControls_;
   std::unique_ptr<OutlineView> view_;
   OutlineModel model_;
+  // The command list and style settings live from one Start to the next, as
+  // the pseudo-style with an empty search text reuses them.
+  StyleState style_;
   std::string programDir_;
   std::string systemFilePath_;
   int32_t waitTime_ = 0;

@@ -28,7 +28,7 @@ std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString())
 void TfrmKivra1::RunStart() {
   // The style's commands.
   SearchBoxState box = ReadSearchBox();
-  StyleState style;
+  StyleState& style = style_;
   SelectStyle(style, StyleBox1->currentIndex(), FromQt(StyleBox1->currentText()),
               systemFilePath_, box, Messages());
   WriteSearchBox(box);

@@ -95,9 +95,11 @@ void KivraListBox::SetTopIndex(int row) {
 }
 
 int KivraListBox::ItemIndex() const {
+  // In a single-selection list the current row is the selected row; a click
+  // makes a row current before it selects it, and the handler of the click
+  // already needs to see it.
   const QModelIndex current = selectionModel()->currentIndex();
-  if (!current.isValid() || !selectionModel()->isSelected(current)) return -1;
-  return current.row();
+  return current.isValid() ? current.row() : -1;
 }
 
 void KivraListBox::SetItemIndex(int row) {

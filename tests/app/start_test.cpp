@@ -1,0 +1,175 @@
+// The Start command on the real window: files in UTF-8 and code page 932
+// with either line break, the clipboard, failures, and what the outline
+// list does afterwards (levels, search, the user's selection).
+#include <sstream>
+
+#include "tests/app/window_fixture.h"
+
+namespace kivra::testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The Constitution: its title line, 11 chapters and 103 articles.
+constexpr int kChapters = 11, kArticles = 103;
+
+class StartTest : public WindowFixture {
+ protected:
+  void ExpectConstitutionOutline() {
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u + kChapters + kArticles);
+    EXPECT_EQ(rows[0], "昭和二十一年憲法");
+    EXPECT_EQ(rows[1], "第一章　天皇");
+    EXPECT_EQ(rows[2].rfind("第一条　天皇は、日本国の象徴であり", 0), 0u) << rows[2];
+    EXPECT_EQ(rows.back().rfind("第百三条", 0), 0u) << rows.back();
+    EXPECT_EQ(window->lblLevel->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(window->Label1->text(), QString::number(kChapters + kArticles));
+    EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Default});
+    EXPECT_TRUE(window->btnStart->isEnabled());
+    EXPECT_FALSE(window->btnRight->isEnabled());
+    EXPECT_TRUE(window->btnLeft->isEnabled());
+    EXPECT_EQ(window->ListBox1->ItemIndex(), -1);
+    EXPECT_EQ(window->ListBox1->TopIndex(), 0);
+  }
+};
+
+TEST_F(StartTest, OutlinesFilesInEitherEncodingAndEitherLineBreak) {
+  CreateShown();
+  // A code page 932 copy with bare LF line breaks.
+  std::string lf = ReadAll(TestData("kenpo-plain.sjis.txt"));
+  std::erase(lf, '\r');
+  const std::string lfPath = (dir / "kenpo-lf.sjis.txt").string();
+  std::ofstream(lfPath, std::ios::binary) << lf;
+
+  for (const std::string& path : {TestData("kenpo-plain.utf8.txt"),
+                                  TestData("kenpo-plain.sjis.txt"), lfPath}) {
+    SCOPED_TRACE(path);
+    sink.beeps.clear();
+    StartFromFile(path);
+    ExpectConstitutionOutline();
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(window->Model().TempFilePath, path);
+  }
+  EXPECT_FALSE(fs::exists(dir / "kivratmp.tmp")) << "a chosen file is read in place";
+}
+
+TEST_F(StartTest, OutlinesTheClipboardThroughTheTemporaryFile) {
+  CreateShown();
+  clipboard.SetTextUtf8(ReadAll(TestData("kenpo-plain.utf8.txt")));
+  window->ComboBox1->setCurrentIndex(1);  // クリップボード
+  window->btnStart->click();
+  ExpectConstitutionOutline();
+  const std::string written = ReadAll((dir / "kivratmp.tmp").string());
+  EXPECT_EQ(written.substr(0, 18), Utf8ToCp932("昭和二十一年憲法\r\n"));
+  EXPECT_EQ(waiter.waits, std::vector<int>{30});
+}
+
+TEST_F(StartTest, LevelButtonsAndTreeToggleWorkOnTheNewOutline) {
+  CreateShown();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  window->btnLeft->click();
+  EXPECT_EQ(Rows().size(), 1u + kChapters);
+  EXPECT_EQ(window->lblLevel->text(), QStringLiteral("1/2"));
+  EXPECT_EQ(window->Label1->text(), QString::number(kChapters));
+  EXPECT_FALSE(window->btnLeft->isEnabled());
+  EXPECT_TRUE(window->btnRight->isEnabled());
+
+  window->btnEdazu->click();
+  const std::vector<std::string> tree = Rows();
+  ASSERT_EQ(tree.size(), 1u + kChapters);
+  EXPECT_NE(tree[1], "第一章　天皇");
+  EXPECT_NE(tree[1].find("第一章　天皇"), std::string::npos);
+  window->btnEdazu->click();
+  EXPECT_EQ(Rows()[1], "第一章　天皇");
+}
+
+TEST_F(StartTest, SearchSelectsWithoutJumpingAndAUserClickJumps) {
+  CreateShown();
+  window->ComboBox2->setCurrentIndex(1);  // jump target: クリップボード
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  clipboard.text = "the user's text";
+
+  window->searchBox->setEditText(QStringLiteral("第九条"));
+  window->search->click();
+  ASSERT_GE(window->ListBox1->ItemIndex(), 0);
+  EXPECT_EQ(Rows()[static_cast<size_t>(window->ListBox1->ItemIndex())].rfind("第九条", 0), 0u);
+  EXPECT_EQ(clipboard.text, "the user's text") << "a search never jumps";
+  EXPECT_EQ(window->searchBox->count(), 1);
+  EXPECT_EQ(window->searchBox->itemText(0), QStringLiteral("第九条"));
+
+  KivraListBox* list = window->ListBox1;
+  const QModelIndex chapter = list->model()->index(1, 0);
+  list->scrollTo(chapter);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(chapter).center());
+  EXPECT_EQ(clipboard.text, "第一章　天皇");
+}
+
+TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
+  CreateShown();
+  // A pattern the engine rejects: the platform error box.
+  window->StyleBox1->setCurrentIndex(1);
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_TRUE(sink.messages[0].error);
+  EXPECT_TRUE(window->btnStart->isEnabled());
+  EXPECT_TRUE(sink.beeps.empty());
+
+  // No heading in the document: the list stays empty.
+  sink.messages.clear();
+  window->StyleBox1->setCurrentIndex(0);
+  const std::string plain = (dir / "plain.txt").string();
+  std::ofstream(plain) << "no headings here\nat all\n";
+  StartFromFile(plain);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Kivraマークの該当行はありません"});
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(window->btnStart->isEnabled());
+
+  // An empty clipboard ends with its message after the wait.
+  sink.messages.clear();
+  clipboard.Clear();
+  window->ComboBox1->setCurrentIndex(1);
+  window->btnStart->click();
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"クリップボードにテキストが転送されていません"});
+  EXPECT_TRUE(window->btnStart->isEnabled());
+  EXPECT_EQ(Rows().size(), 0u);
+}
+
+TEST_F(StartTest, PseudoStyleWithoutTextAndWithoutEarlierCommandsAsksForAType) {
+  CreateShown();
+  window->StyleBox1->setCurrentIndex(2);  // 文字列読み込み
+  window->searchBox->setEditText(QString());
+  window->btnStart->click();
+  const std::vector<std::string> texts = sink.Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Kivraタイプを先に選択してください");
+  EXPECT_EQ(sink.messages.back().mode, Topmost::Suspend);
+  EXPECT_TRUE(window->btnStart->isEnabled());
+  EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(StartTest, PseudoStyleOutlinesTheSearchText) {
+  CreateShown();
+  window->StyleBox1->setCurrentIndex(2);
+  window->searchBox->setEditText(QStringLiteral("章　"));
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_EQ(Rows().size(), 1u + kChapters);
+  EXPECT_EQ(window->searchBox->itemText(0), QStringLiteral("章　"));
+}
+
+TEST_F(StartTest, ApplicationWithoutADesktopFindsNoWindow) {
+  CreateShown();
+  window->btnStart->click();  // source アプリケーション, target エディタ
+  ASSERT_FALSE(sink.messages.empty());
+  EXPECT_NE(sink.messages.back().utf8.find("エディタ"), std::string::npos)
+      << sink.messages.back().utf8;
+  EXPECT_TRUE(window->btnStart->isEnabled());
+  EXPECT_EQ(sink.beeps.size(), 0u);
+}
+
+}  // namespace
+}  // namespace kivra::testing
