@@ -4,6 +4,7 @@
 #include "config/styles.h"
 
 #include "config/sys_keys.h"
+#include "config/sys_scan.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "jString/sjis_case.h"
@@ -12,8 +13,6 @@ namespace kivra {
 
 namespace {
 
-constexpr size_t kKeyBytes = 5;
-
 void ResetSettings(StyleState& st) {
   st.TreeDiagramFlag = false;
   st.InitialLevel = 1;
@@ -21,7 +20,7 @@ void ResetSettings(StyleState& st) {
 }
 
 int32_t SettingValue(const std::string& line) {
-  return LenientInteger(std::string_view(line).substr(kKeyBytes));
+  return LenientInteger(std::string_view(line).substr(sysscan::kKeyBytes));
 }
 
 }  // namespace
