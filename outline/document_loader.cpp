@@ -7,9 +7,11 @@
 // read, and a large document costs no second copy. Only stray bytes after a
 // byte-order mark can grow (one byte becomes a two-byte mark); then the rest
 // is converted into a new string.
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,15 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// A document of a hundred megabytes is 25,000 small pages, each faulted in
+// on first touch; large pages cut that to a few dozen. Only a hint.
+void AskForLargePages(char* data, size_t size) {
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -39,13 +50,17 @@ std::string ReadWholeFile(const std::string& path) {
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
     throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
+  // A regular file is read straight into a buffer of its size; what follows
+  // (a file that grew meanwhile, or one of no known size) is appended.
   std::string bytes;
-  // The size of a regular file is a hint for one allocation; the read goes on
-  // to the real end either way.
-  if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    AskForLargePages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<size_t>(info.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  }
+  char more[1 << 16];
+  for (size_t got; (got = std::fread(more, 1, sizeof more, file.get())) > 0;) bytes.append(more, got);
   if (std::ferror(file.get())) throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
   return bytes;
 }

@@ -18,21 +18,30 @@ mapfile -t patterns < "$work/grep.pat"
 joined="$(IFS='|'; echo "${patterns[*]}")"
 cat "$doc" > /dev/null  # into the page cache, for every contender alike
 
-now() { date +%s.%N; }
-# Best wall time of $runs runs of the given command, in seconds. Output goes
-# to a real file: GNU grep stops at the first match when it writes to /dev/null.
+# One run: "wall cpu" in seconds (cpu = user + system). Output goes to a
+# real file: GNU grep stops at the first match when it writes to /dev/null.
+timed() {
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" > "$work/out" || [ $? -eq 1 ]
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time"
+}
+nine_greps() {  # the nine runs, their times added up
+  local w=0 c=0 t
+  for p in "${patterns[@]}"; do
+    t=$(timed env LC_ALL=C grep -n -E "$p" "$doc")
+    w=$(echo "$w + ${t% *}" | bc -l); c=$(echo "$c + ${t#* }" | bc -l)
+  done
+  echo "$w $c"
+}
+# The best of $runs runs by wall time (the machine may be shared), "wall cpu".
 best_of() {
-  local best="" t0 t1 t
+  local best="" t
   for _ in $(seq "$runs"); do
-    t0=$(now); "$@" > "$work/out" || [ $? -eq 1 ]; t1=$(now)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
+    t=$("$@")
+    if [ -z "$best" ] || [ "$(echo "${t% *} < ${best% *}" | bc -l)" -eq 1 ]; then best=$t; fi
   done
   echo "$best"
 }
-nine_greps() {
-  for p in "${patterns[@]}"; do LC_ALL=C grep -n -E "$p" "$doc" || [ $? -eq 1 ]; done
-}
+ratio() { echo "$1 / $2" | bc -l; }
 kivra_args=(--system-file "$work/kivra.sys" --style "九段見出し")
 kivra() { "$bin" "${kivra_args[@]}" "$@"; }
 
@@ -43,14 +52,15 @@ for p in "${patterns[@]}"; do expected=$((expected + $(LC_ALL=C grep -c -E "$p" 
 echo "outline items: kivra $items, grep $expected"
 [ "$items" -eq "$expected" ] || echo "WARNING: the counts differ" >&2
 
-t_kivra=$(best_of kivra "$doc")
-t_nine=$(best_of nine_greps)
-t_joined=$(best_of env LC_ALL=C grep -n -E "$joined" "$doc")
-printf 'kivra-outline (one pass, 9 levels)  %8.3f s\n' "$t_kivra"
-printf 'GNU grep, once per pattern (9 runs) %8.3f s   ratio kivra/grep9  %.2f\n' \
-  "$t_nine" "$(echo "$t_kivra / $t_nine" | bc -l)"
-printf 'GNU grep, patterns joined by |      %8.3f s   ratio kivra/grep1  %.2f\n' \
-  "$t_joined" "$(echo "$t_kivra / $t_joined" | bc -l)"
+k=$(best_of timed "$bin" "${kivra_args[@]}" "$doc")
+n=$(best_of nine_greps)
+j=$(best_of timed env LC_ALL=C grep -n -E "$joined" "$doc")
+echo "                                     wall s   cpu s   kivra/this (wall, cpu)"
+printf 'kivra-outline (one pass, 9 levels)  %7.3f %7.3f\n' ${k% *} ${k#* }
+printf 'GNU grep, once per pattern (9 runs) %7.3f %7.3f   %.2f  %.2f\n' ${n% *} ${n#* } \
+  "$(ratio ${k% *} ${n% *})" "$(ratio ${k#* } ${n#* })"
+printf 'GNU grep, patterns joined by |      %7.3f %7.3f   %.2f  %.2f\n' ${j% *} ${j#* } \
+  "$(ratio ${k% *} ${j% *})" "$(ratio ${k#* } ${j#* })"
 
 peak() {  # maximum resident set size of a run, in KiB
   /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
@@ -61,7 +71,7 @@ printf 'peak memory, CP932 document: %d KiB for a %d KiB document (+%d KiB)\n' \
   "$rss" "$doc_kib" "$((rss - doc_kib))"
 iconv -f CP932 -t UTF-8 "$doc" > "$work/doc.utf8.txt"
 utf8_kib=$(( $(stat -c %s "$work/doc.utf8.txt") / 1024 ))
-t_utf8=$(best_of kivra "$work/doc.utf8.txt")
+u=$(best_of timed "$bin" "${kivra_args[@]}" "$work/doc.utf8.txt")
 rss=$(peak "$bin" "${kivra_args[@]}" "$work/doc.utf8.txt")
-printf 'UTF-8 document: %.3f s, peak memory %d KiB for a %d KiB document (+%d KiB)\n' \
-  "$t_utf8" "$rss" "$utf8_kib" "$((rss - utf8_kib))"
+printf 'UTF-8 document: %.3f s wall, %.3f s cpu; peak memory %d KiB for a %d KiB document (+%d KiB)\n' \
+  ${u% *} ${u#* } "$rss" "$utf8_kib" "$((rss - utf8_kib))"
