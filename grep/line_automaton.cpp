@@ -206,12 +206,13 @@ int32_t LineAutomaton::StartState() {
   return start_;
 }
 
-// The state after `state` reads the byte class `symbol`, encoded as in table_
-// (DeadCode for a state without threads); -1 when the run must continue as a
-// Thompson simulation from nfaHandoff_.
-int32_t LineAutomaton::Transition(int32_t state, int symbol, uint64_t position) {
+// The state after the state whose table row starts at `row` reads the byte
+// class `symbol`, encoded as in table_: the row of a live state, DeadCode for
+// a state without threads, or -1 when the run must continue as a Thompson
+// simulation from nfaHandoff_.
+int32_t LineAutomaton::Transition(int32_t row, int symbol, uint64_t position) {
   Threads next;
-  Step(states_[state].threads, symbol, &next);
+  Step(states_[row / stride_].threads, symbol, &next);
   const bool dead = next.pcs.empty();
   int32_t to = Intern(Threads(next));
   if (to < 0) {
@@ -225,10 +226,10 @@ int32_t LineAutomaton::Transition(int32_t state, int symbol, uint64_t position) 
     lastFlushAt_ = position;
     FlushCache();
     to = Intern(std::move(next));
-    return dead ? DeadCode(to) : to;
+    return dead ? DeadCode(to) : to * stride_;
   }
-  const int32_t code = dead ? DeadCode(to) : to;
-  table_[static_cast<size_t>(state) * stride_ + symbol] = code;
+  const int32_t code = dead ? DeadCode(to) : to * stride_;
+  table_[static_cast<size_t>(row) + symbol] = code;
   return code;
 }
 
@@ -255,12 +256,15 @@ uint32_t LineAutomaton::Match(std::string_view line) {
     return MatchNfa(std::move(start), begin, end);
   }
 
-  int32_t s = StartState();
-  if (states_[s].threads.pcs.empty()) return states_[s].threads.matched;
+  const int32_t start = StartState();
+  if (states_[start].threads.pcs.empty()) return states_[start].threads.matched;
+  // s is the start of the current state's table row, which spares the
+  // multiplication in the loop.
+  int32_t s = start * stride_;
   const int32_t* table = table_.data();
   for (const uint8_t* p = begin; p < end; ++p) {
     const int symbol = byteClass_[*p];
-    int32_t t = table[static_cast<size_t>(s) * stride_ + symbol];
+    int32_t t = table[s + symbol];
     if (t < 0) {
       if (t == kUnknown) {
         t = Transition(s, symbol, lineOffset + (p - begin));
@@ -271,7 +275,7 @@ uint32_t LineAutomaton::Match(std::string_view line) {
     }
     s = t;
   }
-  State& st = states_[s];
+  State& st = states_[s / stride_];
   if (st.finalMask < 0) st.finalMask = FinalMask(st.threads);
   return static_cast<uint32_t>(st.finalMask);
 }

@@ -53,7 +53,7 @@ class LineAutomaton {
   int32_t Intern(Threads&& t);  // state index, or -1 when the cache is full
   void FlushCache();
   int32_t StartState();
-  int32_t Transition(int32_t state, int symbol, uint64_t position);
+  int32_t Transition(int32_t row, int symbol, uint64_t position);
   uint32_t MatchNfa(Threads cur, const uint8_t* p, const uint8_t* end);
 
   Prog prog_;

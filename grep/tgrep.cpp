@@ -24,6 +24,8 @@ void TGrep::SetRegExp(const std::string& pattern) {
 const std::string& TGrep::RegExp() const { return impl_->pattern; }
 
 void TGrep::GrepText(std::string_view cp932Document) {
+  // A cancel stops the run under way; the next run starts afresh.
+  Cancel = false;
   impl_->set->RunLines(
       cp932Document,
       [&](int32_t lineNo, std::string_view line, uint32_t) {

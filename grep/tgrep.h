@@ -48,6 +48,7 @@ class TGrep {
   bool UseFuzzyCharDic = false;
   bool UseSynonymDic = false;
   // Set (from a pumped event) to stop a run; the run then throws EGrepCancel.
+  // Every GrepText clears it when it starts.
   bool Cancel = false;
 
   std::function<void(TGrep& sender, const RE_LineInfo_t& info)> OnMatch;

@@ -56,7 +56,7 @@ void BM_UnanchoredLiteral(benchmark::State& state) {
 BENCHMARK(BM_UnanchoredLiteral)->Unit(benchmark::kMillisecond);
 
 void BM_ClassHeavy(benchmark::State& state) {
-  RunSet(state, {kivra::bench::ToCp932("[ァ-ヶ]+の[^、。]*[０-９0-9]")}, Document());
+  RunSet(state, {kivra::bench::ToCp932("[ァ-ヶ]+[^、。]*[０-９0-9]")}, Document());
 }
 BENCHMARK(BM_ClassHeavy)->Unit(benchmark::kMillisecond);
 

@@ -89,6 +89,12 @@ TEST(Grep, PumpRunsDuringLongDocumentsAndCancelStops) {
     EXPECT_EQ(std::string(e.what()), Sj("検索中断しました"));
   }
   EXPECT_LT(matches, 1111);  // stopped at the first pump (after 111), not at the end
+
+  // The next run is not cancelled by the flag left over from this one.
+  grep.OnPump = nullptr;
+  matches = 0;
+  grep.GrepText(doc);
+  EXPECT_EQ(matches, 11111);
 }
 
 TEST(GrepSet, CancelThroughThePointer) {
