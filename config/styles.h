@@ -31,6 +31,8 @@ struct StyleState {
   std::string SelectedStyleName;
 };
 
+// A line that begins with "表題:" inside a style block ends that block (it
+// adds no entry) and starts the next style, as the style list counts it.
 void SelectStyle(StyleState& st, int selectedIndex,
                  const std::string& selectedName,
                  const std::string& systemFilePath, SearchBoxState& searchBox,

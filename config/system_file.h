@@ -9,7 +9,8 @@
 
 namespace kivra {
 
-// Directory of the running executable, ending with '/'.
+// Directory of the running executable, ending with '/' ("./" when
+// /proc/self/exe cannot be read).
 std::string ProgramDir();
 
 // Reads a file whole; throws FileError with a clear CP932 message.
@@ -41,8 +42,10 @@ struct LoadSystemFileResult {
   std::string ProgramDir;
   std::string SystemFilePath;
   SystemFileLists lists;
-  // Non-empty when the program must end: the missing-file message or
-  // "Kivraのデータがありません".
+  // Non-empty when the program must end: the missing-file message (a folder
+  // in the file's place counts as missing), the file error of a file that is
+  // there but cannot be read, or "Kivraのデータがありません". The path in a
+  // message is converted to CP932; SystemFilePath itself stays as on disk.
   std::string fatalMessage;
 };
 

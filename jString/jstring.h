@@ -18,6 +18,7 @@ constexpr bool IsLeadByte(unsigned char b) {
 }
 
 // ---- cursor operations (positions point into NUL-terminated buffers) ----
+// MeasureChars: n == 0 takes the whole buffer, a negative n takes nothing.
 bool IsDoubleByteAt(const char* p);
 int StepChar(const char*& p);
 int CopyChar(char*& dest, const char*& src, bool doubleByte);
@@ -29,6 +30,8 @@ int CountChars(const char* buffer);
 char* AppendRepeated(char* dest, const char* src, int n);
 
 // ---- whole-string operations ----
+// Like the cursor layer they see a string up to its first NUL byte; the
+// case functions of sjis_case.h, in contrast, map every byte of it.
 int CharLength(const std::string& s);
 std::string CharCopy(const std::string& s, int start, int count);
 int CharPos(const std::string& pattern, const std::string& s);
