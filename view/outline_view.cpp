@@ -58,7 +58,11 @@ void OutlineView::ShowOutlineList(int anchor) {
   for (int k = 1; k <= m_.OutlineItemCount; ++k)
     if (m_.ItemLevel(k) <= m_.ShownLevel) rows.push_back(m_.ShownText(k));
   const int newCount = static_cast<int>(rows.size());
-  list_.SetRows(std::move(rows));
+  // A refill that would give the same rows (the search, a toggle back) keeps
+  // the widget's rows: same result, without rebuilding tens of thousands.
+  bool same = newCount == oldCount;
+  for (int r = 0; same && r < newCount; ++r) same = list_.Row(r) == rows[static_cast<size_t>(r)];
+  if (!same) list_.SetRows(std::move(rows));
   listLevel_ = m_.ShownLevel;
   listTable_ = m_.TextTableSelector;
 
