@@ -25,6 +25,7 @@ using x11::XId;
 constexpr size_t kMaxTitleBytes = 254;
 constexpr long kSourcePager = 2;  // _NET_ACTIVE_WINDOW from a pager/tool: always honoured
 constexpr int kIconicState = 3;
+constexpr int kPumpRestMs = 1;
 
 // Latin-1 (the STRING type of WM_NAME) → UTF-8.
 std::string Latin1ToUtf8(const std::string& latin1) {
@@ -180,11 +181,9 @@ class X11Desktop : public IDesktop {
 
   void PumpStep() override {
     DrainEvents();
-    if (pump_) {
-      pump_();
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (pump_) pump_();
+    // A short rest, so that a poll built on pump steps does not spin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPumpRestMs));
   }
 
   int64_t NowMs() override {
@@ -212,6 +211,7 @@ class X11Desktop : public IDesktop {
     XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
     XFlush(dpy_);
     if (pressed_[kc] > 0) --pressed_[kc];
+    if (IsChordKey(virtualKey)) Wait(kChordPauseMs);
     const auto borrowed = borrowed_.find(virtualKey);
     if (borrowed != borrowed_.end() && pressed_[kc] == 0) {
       Wait(kRemapHoldMs);
@@ -258,6 +258,18 @@ class X11Desktop : public IDesktop {
 
  private:
   XId AtomOf(const char* name) { return atoms_.at(name); }
+
+  // A key released while Ctrl or Alt is held is a command to the target
+  // (paste, open the find bar, …) that it may answer asynchronously.
+  bool IsChordKey(uint8_t virtualKey) {
+    if (virtualKey == vk::kShift || virtualKey == vk::kControl || virtualKey == vk::kMenu)
+      return false;
+    for (uint8_t modifier : {vk::kControl, vk::kMenu}) {
+      const auto it = downKeycode_.find(modifier);
+      if (it != downKeycode_.end() && pressed_[it->second] > 0) return true;
+    }
+    return false;
+  }
 
   bool HasWindowManager() {
     const auto check = x11::ReadIdList(dpy_, root_, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
