@@ -1,32 +1,22 @@
-// LoadDocument: the document's bytes in code page 932, read once.
-//
-// A CP932 document is returned as read. A UTF-8 one is converted in place,
-// a slice at a time: CP932 never needs more bytes than the UTF-8 it comes
-// from (a character of two UTF-8 bytes takes at most two, of three or four at
-// most two), so the text converted so far never overtakes the text still to
-// read, and a large document costs no second copy. Only stray bytes after a
-// byte-order mark can grow (one byte becomes a two-byte mark); then the rest
-// is converted into a new string.
+// LoadDocument: the document's bytes in code page 932, read once. A CP932
+// document is returned as read, a UTF-8 one converted in its own buffer.
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "outline/extraction.h"
 #include "outline/outline_messages.h"
+#include "outline/utf8_in_place.h"
 
 namespace kivra {
 namespace {
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr size_t kSliceBytes = size_t{1} << 20;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -63,37 +53,6 @@ std::string ReadWholeFile(const std::string& path) {
   for (size_t got; (got = std::fread(more, 1, sizeof more, file.get())) > 0;) bytes.append(more, got);
   if (std::ferror(file.get())) throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
   return bytes;
-}
-
-// The end of a slice that begins at `from`, moved back so that it does not
-// cut a UTF-8 sequence.
-size_t SliceEnd(const std::string& s, size_t from) {
-  size_t end = std::min(s.size(), from + kSliceBytes);
-  if (end == s.size()) return end;
-  for (int back = 0; back < 3 && end > from + 1; ++back) {
-    if ((static_cast<unsigned char>(s[end]) & 0xC0) != 0x80) break;
-    --end;
-  }
-  return end;
-}
-
-void ConvertUtf8InPlace(std::string& s) {
-  size_t read = s.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
-  size_t write = 0;
-  while (read < s.size()) {
-    const size_t end = SliceEnd(s, read);
-    const std::string out = Utf8ToCp932(std::string_view(s).substr(read, end - read));
-    if (write + out.size() > end) {
-      std::string grown = s.substr(0, write) + out;
-      grown += Utf8ToCp932(std::string_view(s).substr(end));
-      s = std::move(grown);
-      return;
-    }
-    std::memcpy(s.data() + write, out.data(), out.size());
-    write += out.size();
-    read = end;
-  }
-  s.resize(write);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "outline/extraction.h"
+#include "outline/utf8_in_place.h"
 #include "tests/outline/recording_messages.h"
 
 namespace kivra {
@@ -46,27 +47,43 @@ TEST_F(DocumentFile, Cp932IsTakenAsStoredAndTheFileIsLeftAlone) {
   EXPECT_EQ(ReadBytes(p), before);
 }
 
-TEST_F(DocumentFile, Utf8IsConvertedLikeTheWholeTextConversion) {
-  // Large enough that the conversion works in several slices, with
-  // multi-byte characters straddling every slice boundary somewhere.
-  std::string big;
+// UTF-8 text with characters of every length, line ends, JIS variants and
+// characters that CP932 lacks.
+std::string MixedUtf8(size_t bytes) {
   const std::string pieces[] = {"あ", "x", "漢字", "\r\n", "ｶﾅ", "〜", "é", "😀", "－"};
-  for (size_t i = 0; big.size() < 3'500'000; ++i) big += pieces[i % 9] + pieces[(i * 7) % 9];
+  std::string text;
+  for (size_t i = 0; text.size() < bytes; ++i) text += pieces[i % 9] + pieces[(i * 7) % 9];
+  return text;
+}
+
+TEST_F(DocumentFile, Utf8IsConvertedLikeTheWholeTextConversion) {
   struct Case { const char* name; std::string bytes; };
   const Case cases[] = {
       {"small.txt", "見出し\n本文 text\n"},
       {"bom.txt", "\xEF\xBB\xBF# 見出し\r\n本文\r\n"},
-      {"big.txt", big},
-      // After a byte-order mark stray bytes may follow; each becomes a
-      // two-byte mark, so the converted text outgrows its source.
-      {"bom-stray.txt", "\xEF\xBB\xBF" + big.substr(0, 1'500'000) + std::string(200'000, '\xFF') + "end"},
+      {"mixed.txt", MixedUtf8(20'000)},
   };
   for (const auto& c : cases) {
     const fs::path p = Write(c.name, c.bytes);
     ASSERT_TRUE(LooksLikeUtf8Document(c.bytes)) << c.name;
-    const std::string loaded = LoadDocument(p.string());
-    EXPECT_TRUE(loaded == DocumentToCp932(c.bytes)) << c.name;
+    EXPECT_EQ(LoadDocument(p.string()), DocumentToCp932(c.bytes)) << c.name;
     EXPECT_EQ(ReadBytes(p), c.bytes) << c.name;
+  }
+}
+
+TEST(ConvertUtf8InPlace, SlicesNeverSplitACharacter) {
+  // Small slices put a slice boundary inside characters of every length.
+  const std::string mixed = MixedUtf8(30'000);
+  // After a byte-order mark stray bytes may follow; each becomes a two-byte
+  // mark, so the converted text outgrows its source.
+  const std::string stray = "\xEF\xBB\xBF" + mixed.substr(0, 5'000) + std::string(3'000, '\xFF') + "end";
+  for (const std::string* text : {&mixed, &stray}) {
+    const std::string expected = DocumentToCp932(*text);
+    for (size_t slice : {1, 4, 5, 7, 64, 4096, 1 << 20}) {
+      std::string s = *text;
+      ConvertUtf8InPlace(s, slice);
+      EXPECT_TRUE(s == expected) << "slice " << slice << (text == &stray ? " with stray bytes" : "");
+    }
   }
 }
 
