@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setpgid(0, 0);  // its own group, so a stray signal to ours does not reach it
+  // Dies with the test, even when the test is killed before it can clean up.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) _exit(1);
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(outFd >= 0 ? outFd : null, 1);
@@ -149,23 +153,23 @@ bool X11Session::Start(bool withWindowManager) {
     return false;
   }
 
-  // The session bus prints its address and PID.
+  // The session bus stays our child (no fork), so it is stopped like the
+  // rest; it prints its address when it is ready.
   int out[2];
   if (pipe(out) == 0) {
-    const pid_t launcher = Spawn({"dbus-daemon", "--session", "--fork", "--print-address=1",
-                                  "--print-pid=1"}, Environment(), out[1]);
+    const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                            Environment(), out[1]);
     close(out[1]);
-    // The forked daemon keeps the pipe open: read its two lines, not to EOF.
-    std::string text;
+    if (bus > 0) started_.push_back(bus);
+    std::string line;
     char c;
-    int newlines = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    while (newlines < 2 && std::chrono::steady_clock::now() < giveUp) {
+    while (std::chrono::steady_clock::now() < giveUp) {
       const ssize_t got = read(out[0], &c, 1);
+      if (got == 1 && c == '\n') break;
       if (got == 1) {
-        text += c;
-        if (c == '\n') ++newlines;
+        line += c;
       } else if (got == 0) {
         break;
       } else {
@@ -173,13 +177,7 @@ bool X11Session::Start(bool withWindowManager) {
       }
     }
     close(out[0]);
-    int status = 0;
-    waitpid(launcher, &status, 0);
-    std::stringstream lines(text);
-    std::string pidLine;
-    std::getline(lines, busAddress_);
-    std::getline(lines, pidLine);
-    if (!pidLine.empty()) started_.push_back(static_cast<pid_t>(std::atoi(pidLine.c_str())));
+    busAddress_ = line;
   }
 
   if (withWindowManager) {
@@ -204,11 +202,7 @@ void X11Session::Stop(pid_t pid) {
   if (it == started_.end()) return;
   started_.erase(it);
   if (kill(pid, SIGTERM) != 0) return;
-  // Our own children are reaped; the bus daemon is not our child.
-  const bool reaped = WaitUntil(3000, [&] {
-    const pid_t r = waitpid(pid, nullptr, WNOHANG);
-    return r == pid || (r < 0 && kill(pid, 0) != 0);
-  });
+  const bool reaped = WaitUntil(3000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
   if (!reaped) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
