@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ TEST_F(Extraction, FixedLine) {
       {"the fixed line is the last line", 3, "#a\nb\nlast", {{1, 1, "#a"}, {3, 1, "last"}}, 3},
       {"a negative fixed line counts as the first", -4, "Title\n#a", {{1, 1, "Title"}, {2, 1, "#a"}}, 1},
       {"a fixed line of 0 counts as the first", 0, "Title\n#a", {{1, 1, "Title"}, {2, 1, "#a"}}, 1},
+      {"a fixed line no code can name is held to the last one that can", INT32_MAX, "a\n#b",
+       {{2, 1, "#b"}}, kMaxCodeLine},
   };
   for (const auto& c : cases) {
     OutlineModel m;
