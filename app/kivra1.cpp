@@ -63,7 +63,7 @@ class TfrmKivra1::ViewControls : public IOutlineControls {
   void SetLeftEnabled(bool enabled) override { w_.btnLeft->setEnabled(enabled); }
   void SetRightEnabled(bool enabled) override { w_.btnRight->setEnabled(enabled); }
   void SetLevelCaption(const std::string& cp932) override { w_.lblLevel->setText(ToQt(cp932)); }
-  void SetCountCaption(const std::string& cp932) override { w_.Label1->setText(ToQt(cp932)); }
+  void SetCountCaption(const std::string& cp932) override { w_.SetCountCaption(ToQt(cp932)); }
 
  private:
   TfrmKivra1& w_;
@@ -210,12 +210,13 @@ void TfrmKivra1::setupControls() {
   lblLevel->setToolTip(QStringLiteral("表示階層／全階層"));
   lblLevel->setFont(PGothicFont(19, true));
   lblLevel->setGeometry(56, 56, 34, 19);
+  lblLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1 = new QLabel(QStringLiteral("000"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setToolTip(QStringLiteral("表示項目数"));
   Label1->setFont(PGothicFont(11));
   Label1->setGeometry(64, 72, 18, 11);
-  Label1->setMinimumWidth(18);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // Small push buttons keep their text inside 17 pixels of height.
   for (QPushButton* b : {btnCopy, btnHelp, btnAbout, search, searchboxup})
@@ -376,6 +377,14 @@ void TfrmKivra1::RunHandler(const std::function<void()>& body) {
 }
 
 void TfrmKivra1::SetStartEnabled(bool enabled) { btnStart->setEnabled(enabled); }
+
+void TfrmKivra1::SetCountCaption(const QString& text) {
+  // The label sizes itself to its text, from its place and least size on.
+  Label1->setText(text);
+  const QFontMetrics metrics(Label1->font());
+  Label1->resize(std::max(18, metrics.horizontalAdvance(text) + 1),
+                 std::max(11, metrics.height()));
+}
 
 SearchBoxState TfrmKivra1::ReadSearchBox() const {
   SearchBoxState box;

@@ -120,6 +120,7 @@ class TfrmKivra1 : public QWidget {
   // error box (btnStart enabled again).
   void RunHandler(const std::function<void()>& body);
   void SetStartEnabled(bool enabled);
+  void SetCountCaption(const QString& text);
   SearchBoxState ReadSearchBox() const;
   void WriteSearchBox(const SearchBoxState& box);
   void RunStart();

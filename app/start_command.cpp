@@ -95,7 +95,7 @@ void TfrmKivra1::RunStart() {
     lblLevel->repaint();
   };
   hooks.onCount = [this](int count) {
-    Label1->setText(QString::number(count));
+    SetCountCaption(QString::number(count));
     Label1->repaint();
   };
   hooks.pump = [this] { services_.waiter->Pump(); };

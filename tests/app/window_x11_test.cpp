@@ -1,0 +1,162 @@
+// The real main window on a real X server with a window manager: its outer
+// size and place once framed, always on top through _NET_WM_STATE_ABOVE,
+// an outline from a file and from the real clipboard, and a screenshot for
+// a person to look at.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+#include "platform/qt/qt_ports.h"
+#include "tests/app/window_fixture.h"
+#include "tests/app/x11_session.h"
+
+extern char** environ;
+
+namespace kivra::testing {
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  auto* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+// Whether the window manager has put _NET_WM_STATE_ABOVE on the window.
+bool IsAbove(QWidget* w) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), above = Atom(c, "_NET_WM_STATE_ABOVE");
+  auto* prop = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), state, XCB_ATOM_ATOM, 0, 64),
+      nullptr);
+  bool found = false;
+  if (prop != nullptr) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+    const int n = xcb_get_property_value_length(prop) / 4;
+    for (int i = 0; i < n; ++i) found = found || atoms[i] == above;
+    free(prop);
+  }
+  return found;
+}
+
+bool WaitUntil(const std::function<bool()>& ready, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (ready()) return true;
+    QTest::qWait(20);
+  }
+  return ready();
+}
+
+std::string OutputPath(const char* name) {
+  fs::create_directories(KIVRA_TEST_OUTPUT_DIR);
+  return std::string(KIVRA_TEST_OUTPUT_DIR) + "/" + name;
+}
+
+class X11WindowTest : public WindowFixture {};
+
+TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  TfrmKivra1& w = CreateShown();
+  ASSERT_TRUE(w.Created());
+
+  // Once framed, the outer size is the form's and the list fills the rest.
+  EXPECT_TRUE(WaitUntil([&] { return w.frameGeometry().size() == QSize(481, 487); }))
+      << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+  EXPECT_LT(w.width(), 481);
+  EXPECT_EQ(w.ListBox1->geometry(), QRect(0, 88, w.width() - 5, w.height() - 88));
+
+  StartFromFile(TestData("kenpo-plain.sjis.txt"));
+  EXPECT_EQ(Rows().size(), 115u);
+  EXPECT_EQ(w.lblLevel->text(), QStringLiteral("2/2"));
+  EXPECT_TRUE(sink.messages.empty());
+
+  // Always on top without re-creating the window.
+  const WId before = w.winId();
+  w.CheckBox1->setChecked(true);
+  EXPECT_TRUE(WaitUntil([&] { return IsAbove(&w); }));
+  EXPECT_EQ(w.winId(), before);
+  // A message under the suspension takes the window out of the band.
+  bool aboveDuringMessage = true;
+  sink.onMessage = [&](const ShownMessage&) {
+    aboveDuringMessage = !WaitUntil([&] { return !IsAbove(&w); }, 2000);
+  };
+  w.btnCopy->click();
+  EXPECT_FALSE(aboveDuringMessage);
+  EXPECT_TRUE(WaitUntil([&] { return IsAbove(&w); }));
+  w.CheckBox1->setChecked(false);
+  EXPECT_TRUE(WaitUntil([&] { return !IsAbove(&w); }));
+
+  // A person looks at these: the window alone, and the whole screen.
+  w.ListBox1->SetItemIndex(3);
+  w.searchBox->setEditText(QStringLiteral("第九条"));
+  QTest::qWait(200);
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(OutputPath("kivra-window.png"))));
+  const std::string screen = OutputPath("kivra-screen.png");
+  pid_t pid = 0;
+  const char* args[] = {"import", "-window", "root", screen.c_str(), nullptr};
+  if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(args), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+
+TEST_F(X11WindowTest, OutlinesTheRealClipboard) {
+  QtClipboard realClipboard;
+  Create();
+  // The window of this test uses the desktop's clipboard, which it owns.
+  window.reset();
+  KivraServices s;
+  s.boxes = &sink;
+  s.clipboard = &realClipboard;
+  s.programDir = dir.string() + "/";
+  s.helpFile = (dir / "KIVRA.hlp").string();
+  window = std::make_unique<TfrmKivra1>(s);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  QGuiApplication::clipboard()->setText(
+      QStringLiteral("表題の行\n第一章　総則\n本文\n第一条　目的\n第二章　雑則\n"));
+  window->ComboBox1->setCurrentIndex(1);  // クリップボード
+  window->btnStart->click();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"表題の行", "第一章　総則", "第一条　目的",
+                                              "第二章　雑則"}));
+  EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Default});
+
+  window->btnCopy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("表題の行\r\n第一章　総則\r\n第一条　目的\r\n第二章　雑則\r\n"));
+}
+
+}  // namespace
+}  // namespace kivra::testing
+
+int main(int argc, char** argv) {
+  kivra::testing::X11Session session;
+  if (!session.Start()) {
+    std::fprintf(stderr, "no X session: %s\n", session.error().c_str());
+    return 1;
+  }
+  qputenv("DISPLAY", session.display().c_str());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  session.Stop();
+  return status;
+}
