@@ -17,11 +17,15 @@ namespace kivra {
 // CP932 in memory). Throws FileError.
 std::string LoadDocument(const std::string& path);
 
+// All levels are searched in one pass over the document: onLevel is called
+// for levels 1..n as their commands join the search, before the pass.
 struct ExtractionHooks {
   std::function<void(int level)> onLevel;  // the level being searched (lblLevel)
   std::function<void(int count)> onCount;  // item count after the merge (Label1)
   std::function<void()> pump;              // keeps the caller's events flowing
-  const bool* cancel = nullptr;            // set to stop the grep
+  // Set (from the pump) to stop the search: "検索中断しました" is shown and the
+  // outline is built from the headings found before the stop.
+  const bool* cancel = nullptr;
 };
 
 enum class ExtractionResult { Completed, NoMatch };
@@ -29,6 +33,9 @@ enum class ExtractionResult { Completed, NoMatch };
 // Steps from the FixedEntry to BuildTreeTexts. `commands` are the lines of
 // the command list (entry 0 the header). Throws EGrepError for a rejected
 // pattern. The model keeps the previous outline's texts on NoMatch.
+// FixedLineNumber is held to 1..kMaxCodeLine. Codes beyond the table's
+// kMaxCollectedCodes are left out, in the order a level-by-level search would
+// have appended them (the deepest levels' last lines first), with a message.
 ExtractionResult RunExtraction(OutlineModel& m,
                                const std::vector<std::string>& commands,
                                const std::string& cp932Document,

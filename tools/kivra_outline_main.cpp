@@ -45,7 +45,7 @@ void Complain(const std::string& utf8) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-int RunGrep(const Options& o, StderrMessages&) {
+int RunGrep(const Options& o) {
   TGrep grep;
   grep.SetRegExp(Utf8ToCp932(o.pattern));
   const std::string document = LoadDocument(o.document);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   }
   StderrMessages messages;
   try {
-    const int status = o.mode == Mode::Grep ? RunGrep(o, messages) : RunOutline(o, messages);
+    const int status = o.mode == Mode::Grep ? RunGrep(o) : RunOutline(o, messages);
     if (std::fflush(stdout) != 0) {
       Complain("cannot write the output");
       return kExitError;
