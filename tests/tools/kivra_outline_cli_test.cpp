@@ -257,5 +257,25 @@ TEST_F(KivraOutlineCli, GrepPrintsNumberedLines) {
   EXPECT_TRUE(none.out.empty());
 }
 
+// The sample system file the build puts beside the program, found there by
+// default.
+TEST(KivraOutlineSample, StylesOfTheSampleSystemFile) {
+  const ProcessResult md = RunProcess(kKivraOutline, {"--style", "Markdown", "--level", "4", kMarkdownUtf8});
+  ASSERT_EQ(md.status, 0) << md.err;
+  const auto lines = Lines(md.out);
+  EXPECT_EQ(lines.size(), 1u + 12u + 103u + 74u);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "1\t1\t# 昭和二十一年憲法");
+  EXPECT_EQ(lines[2], "14\t2\t## 第一章　天皇");
+
+  // 初階:2 with chapters on level 1 and articles on level 3 (the document has
+  // no sections): the chapters alone.
+  const ProcessResult plain = RunProcess(kKivraOutline, {"--style", "章と節", kPlainSjis});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Lines(plain.out).size(), 12u);
+  const ProcessResult all = RunProcess(kKivraOutline, {"--style", "章と節", "--level", "3", kPlainSjis});
+  EXPECT_EQ(Lines(all.out).size(), 1u + 11u + 103u);
+}
+
 }  // namespace
 }  // namespace kivra
