@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The application's title. Message boxes carry it themselves; a display
+  // name would be appended to every window caption ("Kivra９５ — Kivra").
   QApplication::setApplicationName(QStringLiteral("Kivra"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kivra"));
   QApplication::setWindowIcon(kivra::ProgramIcon());
 
   kivra::KivraServices services;

@@ -2,6 +2,7 @@
 // size and place once framed, always on top through _NET_WM_STATE_ABOVE,
 // an outline from a file and from the real clipboard, and a screenshot for
 // a person to look at.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -65,7 +66,95 @@ std::string OutputPath(const char* name) {
   return std::string(KIVRA_TEST_OUTPUT_DIR) + "/" + name;
 }
 
+// Top-level client windows the window manager lists, with their titles.
+std::vector<std::pair<xcb_window_t, QString>> ClientWindows() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t list = Atom(c, "_NET_CLIENT_LIST"), name = Atom(c, "_NET_WM_NAME"),
+                   utf8 = Atom(c, "UTF8_STRING");
+  std::vector<std::pair<xcb_window_t, QString>> windows;
+  auto* prop = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  if (prop == nullptr) return windows;
+  const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
+  for (int i = 0; i < xcb_get_property_value_length(prop) / 4; ++i) {
+    auto* title = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, ids[i], name, utf8, 0, 256), nullptr);
+    QString text;
+    if (title != nullptr) {
+      text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title)),
+                               xcb_get_property_value_length(title));
+      free(title);
+    }
+    windows.emplace_back(ids[i], text);
+  }
+  free(prop);
+  return windows;
+}
+
+xcb_window_t FindClient(const QString& title) {
+  for (const auto& [id, text] : ClientWindows())
+    if (text == title) return id;
+  return 0;
+}
+
+pid_t SpawnProgram(const std::string& path) {
+  pid_t pid = 0;
+  const char* args[] = {path.c_str(), nullptr};
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char**>(args), environ) != 0)
+    return 0;
+  return pid;
+}
+
+int RunToEnd(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for a child to end; its exit status, or -1 when it was still running.
+int WaitExit(pid_t pid, int ms) {
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class X11WindowTest : public WindowFixture {};
+
+TEST_F(X11WindowTest, TheProgramShowsItsWindowBesideItsSystemFile) {
+  const pid_t pid = SpawnProgram(KIVRA_PROGRAM);
+  ASSERT_NE(pid, 0);
+  // The caption is the form's, with nothing appended.
+  const bool shown = WaitUntil([] { return FindClient(QStringLiteral("Kivra９５")) != 0; }, 10000);
+  EXPECT_TRUE(shown);
+  kill(pid, SIGTERM);
+  WaitExit(pid, 5000);
+}
+
+TEST_F(X11WindowTest, TheProgramEndsWithAFailureAfterTheMissingFileMessage) {
+  // A copy of the program in a folder without kivra.sys.
+  const fs::path copy = dir / "kivra";
+  fs::copy_file(KIVRA_PROGRAM, copy);
+  const pid_t pid = SpawnProgram(copy.string());
+  ASSERT_NE(pid, 0);
+  xcb_window_t box = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindClient(QStringLiteral("Kivra"))) != 0; }, 10000));
+  // The message box's OK: activate it and press Enter.
+  RunToEnd({"xdotool", "windowactivate", "--sync", std::to_string(box)});
+  RunToEnd({"xdotool", "key", "Return"});
+  EXPECT_EQ(WaitExit(pid, 10000), 1);
+}
 
 TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
