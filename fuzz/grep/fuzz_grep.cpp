@@ -57,17 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EGrepError& e) {
       Check(IsFixedMessage(e.what()));
       if (firstRejection.empty()) firstRejection = e.what();
-      Check(kivra::test::RefParse(patterns[i]) == nullptr);
+      // The reference parser recurses, so it only sees short patterns.
+      Check(patterns[i].size() > 64 || kivra::test::RefParse(patterns[i]) == nullptr);
       continue;
     }
-    const auto ref = kivra::test::RefParse(patterns[i]);
-    Check(ref != nullptr);
+    const auto ref = patterns[i].size() <= 64 ? kivra::test::RefParse(patterns[i]) : nullptr;
+    Check(patterns[i].size() > 64 || ref != nullptr);
     grep.OnMatch = [&](kivra::TGrep&, const kivra::RE_LineInfo_t& info) {
       Check(single[i].empty() || *single[i].rbegin() < info.LineNo);
       single[i].insert(info.LineNo);
     };
     grep.GrepText(doc);
-    if (patterns[i].size() <= 8 && doc.size() <= 12) {
+    if (ref && patterns[i].size() <= 8 && doc.size() <= 12) {
       kivra::DocumentLines lines(doc);
       std::string_view line;
       while (lines.Next(line))
