@@ -2,7 +2,9 @@
 // lines one pattern matches, on the command line.
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/kivra_error.h"
@@ -63,7 +65,8 @@ int RunGrep(const Options& o) {
 bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
   const std::string systemFile =
       o.systemFile.empty() ? ProgramDir() + "kivra.sys" : o.systemFile;
-  if (!std::filesystem::is_regular_file(systemFile)) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(systemFile, ec)) {
     messages.ShowMessage(Utf8ToCp932(systemFile) + kMsgNoSystemFile, Topmost::Keep);
     return false;
   }
@@ -148,6 +151,9 @@ int main(int argc, char** argv) {
     return status;
   } catch (const kivra::KivraError& e) {
     messages.ShowMessage(e.message(), kivra::Topmost::Keep);
+    return kExitError;
+  } catch (const std::exception& e) {
+    Complain(e.what());
     return kExitError;
   }
 }
