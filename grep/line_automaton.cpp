@@ -18,8 +18,8 @@
 // that happens repeatedly with little progress between flushes, the DFA
 // gives up for the rest of this automaton's life and the same step function
 // runs directly on thread sets (a Thompson simulation, linear in the text
-// times the program size). Either way no input byte is looked at twice, so
-// the time is linear in the line for every pattern: there is no backtracking.
+// times the program size). Either way each byte is stepped over once, so the
+// time is linear in the line for every pattern: there is no backtracking.
 //
 // tests/grep/exhaustive_test.cpp compares this against a backtracker, with the
 // cache at its normal size and at a size that forces the fallback.
