@@ -137,6 +137,19 @@ TEST(Match, RepetitionAndAlternation) {
   });
 }
 
+// Nesting and length are the user's to choose; nothing may recurse per level.
+TEST(Match, DeepNestingAndLongPatterns) {
+  const int depth = 200000;
+  const std::string nested = std::string(depth, '(') + "a" + std::string(depth, ')') + "*b";
+  EXPECT_EQ(MatchingLines(nested, {"aab", "b", "a"}), (std::vector<int32_t>{1, 2}));
+  std::string alternation = "^(x";
+  for (int i = 0; i < 20000; ++i) alternation += "|w" + std::to_string(i);
+  alternation += ")$";
+  EXPECT_EQ(MatchingLines(alternation, {"w19999", "w20000", "x"}), (std::vector<int32_t>{1, 3}));
+  TGrep grep;
+  EXPECT_THROW(grep.SetRegExp(std::string(depth, '(')), EGrepError);
+}
+
 // Faults met while building the engine, kept so they stay fixed.
 TEST(Match, FormerBugs) {
   RunTable({
