@@ -161,6 +161,27 @@ TEST_F(StartTest, PseudoStyleOutlinesTheSearchText) {
   EXPECT_EQ(window->searchBox->itemText(0), QStringLiteral("章　"));
 }
 
+TEST_F(StartTest, CommandsArrivingDuringAStartWaitTheirTurn) {
+  CreateShown();
+  clipboard.SetTextUtf8(ReadAll(TestData("kenpo-plain.utf8.txt")));
+  window->ComboBox1->setCurrentIndex(1);  // クリップボード
+  int nested = 0;
+  waiter.onWait = [&](int64_t) {
+    if (nested++ > 0) return;
+    // Handlers reached while the Start waits (as a pumped event would).
+    window->btnStartClick();
+    window->btnCopyClick();
+    window->btnRightClick();
+  };
+  window->btnStart->click();
+  EXPECT_EQ(waiter.waits, std::vector<int>{30}) << "no second Start ran";
+  EXPECT_TRUE(sink.messages.empty()) << "no copy ran";
+  ExpectConstitutionOutline();
+  // Once the Start is over, commands run again.
+  window->btnCopyClick();
+  EXPECT_EQ(sink.messages.size(), 1u);
+}
+
 TEST_F(StartTest, ApplicationWithoutADesktopFindsNoWindow) {
   CreateShown();
   window->btnStart->click();  // source アプリケーション, target エディタ
