@@ -19,7 +19,8 @@ inline constexpr int kTargetSettleMs = 20;
 // After each chord (a key tapped while Ctrl or Alt is held) the program's
 // events run for a moment before the next key goes out. A paste is a request
 // back to the clipboard's owner, often Kivra itself: without the pause the
-// keys after Ctrl+V reach the target before the pasted text does.
+// keys after Ctrl+V reach the target before the pasted text does (measured
+// with mousepad: no jump of nine landed without it, all with it).
 inline constexpr int kChordPauseMs = 50;
 
 // `pump` runs one step of the program's own event handling (it may wait a

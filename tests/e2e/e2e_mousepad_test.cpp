@@ -223,14 +223,20 @@ class MousepadE2E : public ::testing::Test {
 
   // Jumps to `row` and returns the 0-based line where xdotool's marker landed.
   int JumpAndMark(int row, bool tree, const std::string& marker, double* jumpMs) {
+    return JumpAndMarkIn(S(kTarget), g->sysPath, g->docPath, row, tree, marker, jumpMs);
+  }
+
+  int JumpAndMarkIn(const std::string& target, const std::string& sysPath,
+                    const std::string& docPath, int row, bool tree, const std::string& marker,
+                    double* jumpMs) {
     if (!g->outlineRead) ReadBySelectAll();
     PutUserTextOnClipboard();
     Rows rows = ShownRows(g->model, tree);
     ClickKivra();
     Messages messages;
-    JumpContext ctx{*g->desktop, g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
+    JumpContext ctx{*g->desktop, g->clipboard, g->waiter, messages, sysPath, g->waitTime};
     const auto start = std::chrono::steady_clock::now();
-    JumpToHeading(ctx, g->model, rows.texts, row, S(kTarget), S(kTarget),
+    JumpToHeading(ctx, g->model, rows.texts, row, target, target,
                   [&](int r) { return rows.items[static_cast<size_t>(r)]; });
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
@@ -244,7 +250,7 @@ class MousepadE2E : public ::testing::Test {
     int line = -1;
     WaitUntil(5000, [&] {
       g->waiter.Pump();
-      const std::vector<std::string> lines = Lines(ReadFile(g->docPath));
+      const std::vector<std::string> lines = Lines(ReadFile(docPath));
       for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].rfind(marker, 0) == 0) line = static_cast<int>(i);
       return line >= 0;
