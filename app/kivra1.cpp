@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -202,6 +203,7 @@ void TfrmKivra1::setupControls() {
   searchBox->setEditable(true);
   searchBox->setInsertPolicy(QComboBox::NoInsert);  // the search keeps the history
   searchBox->setEditText(QStringLiteral("検索文字列入力"));
+  searchBox->lineEdit()->setCursorPosition(0);  // show the text from its start
   button(searchboxup, "searchboxup", QStringLiteral("上検索"),
          QStringLiteral("上を探索する"), {224, 32, 49, 17}, small);
 
@@ -401,7 +403,10 @@ void TfrmKivra1::WriteSearchBox(const SearchBoxState& box) {
     searchBox->addItem(ToQt(box.items[i]));
   if (box.selected >= 0 && box.selected < searchBox->count())
     searchBox->setCurrentIndex(box.selected);
-  searchBox->setEditText(text);
+  if (searchBox->currentText() != text) {
+    searchBox->setEditText(text);
+    searchBox->lineEdit()->setCursorPosition(0);
+  }
 }
 
 void TfrmKivra1::btnLeftClick() { RunHandler([this] { view_->btnLeftClick(); }); }

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
 #include "tests/app/x11_session.h"
@@ -131,6 +132,88 @@ int WaitExit(pid_t pid, int ms) {
 }
 
 class X11WindowTest : public WindowFixture {};
+
+// Starts a program with a few variables of its own; 0 when it cannot.
+pid_t SpawnWithEnv(const std::vector<std::string>& argv, const std::vector<std::string>& set,
+                   const std::vector<std::string>& unset) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string kv = *e;
+    const std::string key = kv.substr(0, kv.find('='));
+    bool drop = std::find(unset.begin(), unset.end(), key) != unset.end();
+    for (const auto& s : set) drop = drop || s.rfind(key + "=", 0) == 0;
+    if (!drop) env.push_back(kv);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : 0;
+}
+
+TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
+  // A document in a real editor, and the sample system file's target for it.
+  const fs::path doc = dir / "doc.txt";
+  std::ofstream(doc) << "文書の題\n●第一の見出し\n本文\n◎小見出し\n本文\n●第二の見出し\n本文その二\n";
+  fs::create_directories(dir / "home");
+  const pid_t editor =
+      SpawnWithEnv({"mousepad", "--disable-server", doc.string()},
+                   {"HOME=" + (dir / "home").string(), "NO_AT_BRIDGE=1"},
+                   {"DBUS_SESSION_BUS_ADDRESS"});
+  ASSERT_NE(editor, 0);
+  const QString editorTitle = QString::fromStdString(doc.string()) + QStringLiteral(" - Mousepad");
+  ASSERT_TRUE(WaitUntil([&] { return FindClient(editorTitle) != 0; }, 15000));
+
+  fs::copy_file(KIVRA_SAMPLE_SYSTEM_FILE, dir / "kivra.sys");
+  QtClipboard realClipboard;
+  QtWaiter realWaiter;
+  auto desktop = CreateX11Desktop(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  ASSERT_NE(desktop, nullptr);
+  KivraServices s;
+  s.boxes = &sink;
+  s.clipboard = &realClipboard;
+  s.waiter = &realWaiter;
+  s.desktop = desktop.get();
+  s.programDir = dir.string() + "/";
+  s.helpFile = (dir / "KIVRA.hlp").string();
+  window = std::make_unique<TfrmKivra1>(s);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_EQ(window->ComboBox1->currentText(), QStringLiteral("アプリケーション"));
+  window->ComboBox2->setCurrentText(QStringLiteral("- Mousepad"));
+  window->StyleBox1->setCurrentText(QStringLiteral("記号見出し"));
+
+  window->btnStart->click();
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u) << (sink.messages.empty() ? "" : sink.messages.back().utf8);
+  EXPECT_NE(rows[2].find("●第二の見出し"), std::string::npos) << rows[2];
+  EXPECT_TRUE(window->btnStart->isEnabled());
+
+  // The user's clipboard text survives the jump.
+  QGuiApplication::clipboard()->setText(QStringLiteral("利用者の文字列"));
+  KivraListBox* list = window->ListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(2, 0)).center());
+  EXPECT_TRUE(WaitUntil([] {
+    return QGuiApplication::clipboard()->text() == QStringLiteral("利用者の文字列");
+  }));
+  EXPECT_TRUE(sink.messages.empty()) << sink.messages.back().utf8;
+
+  // The editor now has the heading selected: copy it out of the editor.
+  EXPECT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == FindClient(editorTitle); }));
+  RunToEnd({"xdotool", "key", "ctrl+c"});
+  EXPECT_TRUE(WaitUntil([] {
+    return QGuiApplication::clipboard()->text() == QStringLiteral("●第二の見出し");
+  }, 5000)) << QGuiApplication::clipboard()->text().toStdString();
+
+  window.reset();
+  kill(editor, SIGTERM);
+  WaitExit(editor, 5000);
+}
 
 TEST_F(X11WindowTest, TheProgramShowsItsWindowBesideItsSystemFile) {
   const pid_t pid = SpawnProgram(KIVRA_PROGRAM);
