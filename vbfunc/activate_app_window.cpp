@@ -37,9 +37,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 bool TitleMatches(std::string_view requested, std::string_view windowTitle) {
   // Prefix rule: byte for byte, case significant, trailing blanks included.
-  if (windowTitle.substr(0, requested.size()) == requested &&
-      windowTitle.size() >= requested.size())
-    return true;
+  if (windowTitle.substr(0, requested.size()) == requested) return true;
   // Dash-suffix rule: "- Editor" finds "notes.txt - Editor".
   const std::string_view r = TrimTrailingBlanks(requested);
   const std::string_view t = TrimTrailingBlanks(windowTitle);

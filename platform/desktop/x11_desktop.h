@@ -20,7 +20,7 @@ inline constexpr int kTargetSettleMs = 20;
 // events run for a moment before the next key goes out. A paste is a request
 // back to the clipboard's owner, often Kivra itself: without the pause the
 // keys after Ctrl+V reach the target before the pasted text does (measured
-// with mousepad: no jump of nine landed without it, all with it).
+// with mousepad: none of eight jumps landed without it, all did with it).
 inline constexpr int kChordPauseMs = 50;
 
 // `pump` runs one step of the program's own event handling (it may wait a
