@@ -54,7 +54,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                      PGothicFont(12));
 
   Comments = new QLabel(
-      QStringLiteral("Kivraジャンプ95　略して Kivra９５ または Kivra"), Panel1);
+      QStringLiteral("Kivraジャンプ95　略してKivra"), Panel1);
   Comments->setObjectName(QStringLiteral("Comments"));
   Comments->setFont(PGothicFont(15, true));
   Comments->setAlignment(Qt::AlignCenter);

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "app/version.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
@@ -276,6 +277,14 @@ TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   w.searchBox->setEditText(QStringLiteral("第九条"));
   QTest::qWait(200);
   EXPECT_TRUE(w.grab().save(QString::fromStdString(OutputPath("kivra-window.png"))));
+  QTimer::singleShot(300, [] {
+    if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+      box->grab().save(QString::fromStdString(OutputPath("kivra-about.png")));
+      box->OKButton->click();
+    }
+  });
+  w.btnAbout->click();
+  EXPECT_TRUE(fs::exists(OutputPath("kivra-about.png")));
   const std::string screen = OutputPath("kivra-screen.png");
   pid_t pid = 0;
   const char* args[] = {"import", "-window", "root", screen.c_str(), nullptr};

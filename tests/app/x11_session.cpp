@@ -90,8 +90,18 @@ bool HasWindowManager(const std::string& display) {
   return ok;
 }
 
+// Whether a child still runs; a child that ended is reaped and forgotten, so
+// its id is never signalled later.
+bool Alive(pid_t& pid) {
+  if (pid <= 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) return true;
+  pid = 0;
+  return false;
+}
+
 void StopProcess(pid_t& pid) {
-  if (pid <= 0) return;
+  if (!Alive(pid)) return;
   kill(pid, SIGTERM);
   int status = 0;
   if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 3000)) {
@@ -104,10 +114,16 @@ void StopProcess(pid_t& pid) {
 }  // namespace
 
 bool X11Session::Start() {
-  // Start somewhere that depends on the process so parallel suites differ.
-  const int first = 40 + static_cast<int>(getpid() % 50);
-  for (int i = 0; i < 50 && display_.empty(); ++i) {
-    const int n = 40 + (first - 40 + i) % 50;
+  home_ = (fs::temp_directory_path() / ("kivra_x11_home_" + std::to_string(getpid()))).string();
+  fs::create_directories(home_);
+  const std::string compose = home_ + "/empty.compose";
+  std::ofstream(compose).close();  // openbox re-reads the Compose table otherwise
+
+  // Start somewhere that depends on the process so parallel suites differ;
+  // a display another suite takes at the same moment is given up for the next.
+  const int first = static_cast<int>(getpid() % 50);
+  for (int i = 0; i < 50; ++i) {
+    const int n = 40 + (first + i) % 50;
     if (!DisplayFree(n)) continue;
     const std::string display = ":" + std::to_string(n);
     xvfb_ = Spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
@@ -115,27 +131,23 @@ bool X11Session::Start() {
       error_ = "Xvfb could not be started";
       return false;
     }
-    if (WaitFor([&] { return CanConnect(display); }, 5000)) {
-      display_ = display;
-    } else {
+    // Ready when it answers, and it must be our server that answers.
+    if (!WaitFor([&] { return !Alive(xvfb_) || CanConnect(display); }, 5000) || !Alive(xvfb_)) {
       StopProcess(xvfb_);
+      continue;
     }
+    wm_ = Spawn({"openbox", "--sm-disable"},
+                {"DISPLAY=" + display, "HOME=" + home_, "XCOMPOSEFILE=" + compose});
+    if (wm_ != 0 &&
+        WaitFor([&] { return !Alive(wm_) || HasWindowManager(display); }, 10000) && Alive(wm_)) {
+      display_ = display;
+      return true;
+    }
+    StopProcess(wm_);
+    StopProcess(xvfb_);
   }
-  if (display_.empty()) {
-    error_ = "no free display for Xvfb";
-    return false;
-  }
-  home_ = (fs::temp_directory_path() / ("kivra_x11_home_" + std::to_string(getpid()))).string();
-  fs::create_directories(home_);
-  const std::string compose = home_ + "/empty.compose";
-  std::ofstream(compose).close();  // openbox re-reads the Compose table otherwise
-  wm_ = Spawn({"openbox", "--sm-disable"},
-              {"DISPLAY=" + display_, "HOME=" + home_, "XCOMPOSEFILE=" + compose});
-  if (wm_ == 0 || !WaitFor([&] { return HasWindowManager(display_); }, 10000)) {
-    error_ = "openbox did not come up on " + display_ + " pid " + std::to_string(wm_);
-    return false;
-  }
-  return true;
+  error_ = "no display with Xvfb and openbox could be started";
+  return false;
 }
 
 void X11Session::Stop() {
