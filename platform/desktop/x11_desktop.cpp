@@ -60,6 +60,14 @@ class X11Desktop : public IDesktop {
                              "UTF8_STRING", "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
                              "_NET_WM_PID", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"})
       atoms_[name] = x11::InternAtom(dpy_, name);
+    // A layout switch (setxkbmap, a desktop's layout menu) reaches an XKB
+    // client as XKB events, not as core MappingNotify.
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(dpy_, &opcode, &xkbEventBase_, &error, &major, &minor))
+      XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                      XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    else
+      xkbEventBase_ = -1;
   }
 
   ~X11Desktop() override {
@@ -312,14 +320,18 @@ class X11Desktop : public IDesktop {
   }
 
   // Our connection hears of keymap changes (ours and others'); the table is
-  // read again at the next lookup.
+  // read again at the next lookup. The round trip first makes sure that a
+  // change made before this call has been heard of.
   void DrainEvents() {
+    XSync(dpy_, False);
     while (XPending(dpy_) > 0) {
       XEvent e;
       XNextEvent(dpy_, &e);
       if (e.type == MappingNotify) {
         XRefreshKeyboardMapping(&e.xmapping);
-        if (borrowed_.empty()) keymap_.Invalidate();
+        keymap_.Invalidate();
+      } else if (xkbEventBase_ >= 0 && e.type == xkbEventBase_) {
+        keymap_.Invalidate();
       }
     }
   }
@@ -333,6 +345,7 @@ class X11Desktop : public IDesktop {
 
   Display* dpy_;
   Window root_ = 0;
+  int xkbEventBase_ = -1;
   std::function<void()> pump_;
   x11::Keymap keymap_;
   std::map<std::string, XId> atoms_;

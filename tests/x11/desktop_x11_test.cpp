@@ -183,6 +183,29 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
   session_->Stop(editor);
 }
 
+// On a Japanese keyboard layout the punctuation sits on other keys (and on
+// keys a US layout lacks); the layout lookup follows the server's keymap.
+TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
+  if (!X11Session::MissingTools({"setxkbmap"}).empty()) GTEST_SKIP() << "setxkbmap not installed";
+  const std::string path = dir_ + "/typed-jp.txt";
+  WriteFile(path, "");
+  const pid_t editor = session_->Launch({"mousepad", "--disable-server", path});
+  const std::string title = path + " - Mousepad";
+  ASSERT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; }));
+  ASSERT_EQ(Shell("setxkbmap -layout jp && echo ok"), "ok");
+  struct Restore {
+    ~Restore() { Shell("setxkbmap -layout us"); }
+  } restoreLayout;
+  ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  usleep(300 * 1000);
+  SendKeyScript(*desktop_, "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
+  SendKeyScript(*desktop_, "^s");
+  const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";
+  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
+      << "saved: [" << ReadFile(path) << "]";
+  session_->Stop(editor);
+}
+
 // Without a window manager there is no EWMH: the stacking comes from the
 // window tree and activation is a raise plus the input focus.
 TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
