@@ -53,6 +53,27 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   _exit(127);
 }
 
+// One line from a pipe (without its newline), waiting at most timeoutMs;
+// "" when nothing came.
+std::string ReadLine(int fd, int timeoutMs) {
+  std::string line;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    char c;
+    const ssize_t got = read(fd, &c, 1);
+    if (got == 1 && c == '\n') return line;
+    if (got == 1) {
+      line += c;
+    } else if (got == 0) {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) {
@@ -132,22 +153,25 @@ bool X11Session::Start(bool withWindowManager) {
   mkdir((home_ + "/run").c_str(), 0700);
   WriteFile(home_ + "/empty.compose", "");
 
-  // A display number nobody uses: no socket and no lock file.
-  int n = 90 + static_cast<int>(getpid() % 100);
-  for (int tries = 0; tries < 200; ++tries, ++n) {
-    const std::string num = std::to_string(n);
-    if (access(("/tmp/.X11-unix/X" + num).c_str(), F_OK) != 0 &&
-        access(("/tmp/.X" + num + "-lock").c_str(), F_OK) != 0)
-      break;
+  // Xvfb picks a free display itself and reports it: suites that start at
+  // the same time never race for one number.
+  int numberPipe[2];
+  if (pipe(numberPipe) != 0) {
+    error_ = "pipe failed";
+    return false;
   }
-  display_ = ":" + std::to_string(n);
-  const pid_t xvfb = Spawn({"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+  const pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
+                            "1280x800x24", "-nolisten", "tcp"},
                            Environment(), -1);
-  if (xvfb <= 0) {
+  close(numberPipe[1]);
+  if (xvfb > 0) started_.push_back(xvfb);
+  const std::string number = ReadLine(numberPipe[0], 10000);
+  close(numberPipe[0]);
+  if (xvfb <= 0 || number.empty()) {
     error_ = "Xvfb did not start";
     return false;
   }
-  started_.push_back(xvfb);
+  display_ = ":" + number;
   if (!WaitForDisplay(10000)) {
     error_ = "Xvfb on " + display_ + " did not answer";
     return false;
@@ -161,21 +185,7 @@ bool X11Session::Start(bool withWindowManager) {
                             Environment(), out[1]);
     close(out[1]);
     if (bus > 0) started_.push_back(bus);
-    std::string line;
-    char c;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      const ssize_t got = read(out[0], &c, 1);
-      if (got == 1 && c == '\n') break;
-      if (got == 1) {
-        line += c;
-      } else if (got == 0) {
-        break;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
+    const std::string line = ReadLine(out[0], 10000);
     close(out[0]);
     busAddress_ = line;
   }
