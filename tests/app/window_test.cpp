@@ -194,6 +194,19 @@ TEST_F(WindowFixture, HelpShowsTheFileOrSaysItIsMissing) {
   EXPECT_EQ(sink.messages.size(), 1u);
 }
 
+TEST_F(WindowFixture, TheShippedHelpFileReadsAsFormattedJapaneseText) {
+  helpFile = KIVRA_HELP_SOURCE;
+  TfrmKivra1& w = CreateShown();
+  w.btnHelp->click();
+  ASSERT_NE(w.HelpWindow(), nullptr);
+  const QString text = w.HelpWindow()->Browser()->toPlainText();
+  for (const char* part : {"システムファイル kivra.sys", "見出し記号の書き方", "キー操作の書き方",
+                           "ジャンプのしくみ", "X11"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+  EXPECT_FALSE(text.contains(QStringLiteral("## "))) << "headings are formatted, not raw";
+  EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(WindowFixture, MessagesUnderTheSuspensionLeaveTheTopmostBandForTheirTime) {
   TfrmKivra1& w = CreateShown();
   std::vector<bool> checkedDuring;
