@@ -1,5 +1,6 @@
 // The main window: start-up, its controls, resizing, the about box, help,
 // the always-on-top convention around messages, and the default button.
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QPointer>
@@ -192,6 +193,36 @@ TEST_F(WindowFixture, HelpShowsTheFileOrSaysItIsMissing) {
   EXPECT_TRUE(w.HelpWindow()->isVisible());
   EXPECT_TRUE(w.HelpWindow()->Browser()->toPlainText().contains(QStringLiteral("見出しの一覧")));
   EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+TEST(QtMessageBoxes, ShowModalBoxesTitledKivraWithOk) {
+  QtMessageBoxes boxes(nullptr);
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+  };
+  std::vector<Seen> seen;
+  const auto closeNextBox = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+      box->button(QMessageBox::Ok)->click();
+    });
+  };
+  closeNextBox();
+  boxes.ShowMessage(Utf8ToCp932("一行目\r\n二行目"), Topmost::Suspend);
+  closeNextBox();
+  boxes.ShowError(Utf8ToCp932("'x' は整数ではありません"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].title, QStringLiteral("Kivra"));
+  EXPECT_EQ(seen[0].text, QStringLiteral("一行目\r\n二行目"));
+  EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(seen[1].title, QStringLiteral("Kivra"));
+  EXPECT_EQ(seen[1].text, QStringLiteral("'x' は整数ではありません"));
+  EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
 }
 
 TEST_F(WindowFixture, TheShippedHelpFileReadsAsFormattedJapaneseText) {
