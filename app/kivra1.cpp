@@ -284,14 +284,14 @@ void TfrmKivra1::FitOuterSize() {
 
 void TfrmKivra1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!outerSizeFitted_) {
-    FitOuterSize();
-    // A window manager reports the frame a moment after mapping.
-    QTimer::singleShot(300, this, [this] {
-      if (!outerSizeFitted_) FitOuterSize();
-    });
-  }
-  btnEND->setFocus();
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  btnEND->setFocus();  // the first control in tab order
+  FitOuterSize();
+  // A window manager reports the frame a moment after mapping.
+  QTimer::singleShot(300, this, [this] {
+    if (!outerSizeFitted_) FitOuterSize();
+  });
 }
 
 void TfrmKivra1::resizeEvent(QResizeEvent* event) {

@@ -144,6 +144,7 @@ class TfrmKivra1 : public QWidget {
   bool created_ = false;
   bool busy_ = false;
   bool outerSizeFitted_ = false;
+  bool shownOnce_ = false;
   TAboutBox* aboutBox_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
 };
