@@ -6,9 +6,7 @@
 #include "app/kivra1.h"
 #include "app/program_icon.h"
 
-#ifdef KIVRA_HAVE_X11DESKTOP
 #include "platform/desktop/x11_desktop.h"
-#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,13 +16,11 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(kivra::ProgramIcon());
 
   kivra::KivraServices services;
-#ifdef KIVRA_HAVE_X11DESKTOP
   // Without an X display there is no desktop to drive: reading from an
   // application and jumping then find no window.
   auto desktop = kivra::CreateX11Desktop(
       [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   services.desktop = desktop.get();
-#endif
   kivra::TfrmKivra1 window(services);
   if (!window.Created()) return 1;
   window.show();

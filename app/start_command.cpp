@@ -12,12 +12,8 @@
 #include "view/outline_view.h"
 #include "view/qt_list_box.h"
 
-#ifdef KIVRA_HAVE_APPREAD
 #include "acquire/application/read_from_application.h"
-#endif
-#ifdef KIVRA_HAVE_JUMP
 #include "jump/jump_to_heading.h"
-#endif
 
 namespace kivra {
 
@@ -59,28 +55,14 @@ void TfrmKivra1::RunStart() {
                          services_.chooseFile,
                          {},
                          programDir_};
-#ifdef KIVRA_HAVE_APPREAD
-  {
-    acquire.readFromApplication = [this](const std::string& target,
-                                         const std::string& title,
-                                         const std::string& file) {
-      AppReadContext app{*services_.desktop, *services_.clipboard, *services_.waiter,
-                         Messages(), [this](bool e) { SetStartEnabled(e); },
-                         systemFilePath_};
-      const AppReadResult r = ReadFromApplication(app, target, title, file);
-      return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
-    };
-  }
-#endif
-  if (!acquire.readFromApplication) {
-    // Built without the application reader: no window can be driven.
-    acquire.readFromApplication = [this](const std::string&, const std::string& title,
-                                         const std::string&) {
-      Messages().ShowMessage(title + Utf8ToCp932("のウィンドウが見つかりません"),
-                             Topmost::Suspend);
-      return AppReadOutcome{};
-    };
-  }
+  acquire.readFromApplication = [this](const std::string& target, const std::string& title,
+                                       const std::string& file) {
+    AppReadContext app{*services_.desktop, *services_.clipboard, *services_.waiter,
+                       Messages(), [this](bool e) { SetStartEnabled(e); },
+                       systemFilePath_};
+    const AppReadResult r = ReadFromApplication(app, target, title, file);
+    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
+  };
   if (AcquireDocument(acquire, model_, FromQt(ComboBox1->currentText()),
                       FromQt(ComboBox2->currentText()), waitTime_) != AcquireResult::Ready) {
     SetStartEnabled(true);
@@ -114,25 +96,10 @@ void TfrmKivra1::JumpToRow(int row) {
   std::vector<std::string> rows;
   rows.reserve(static_cast<size_t>(ListBox1->Count()));
   for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
-#ifdef KIVRA_HAVE_JUMP
-  {
-    JumpContext jump{*services_.desktop, *services_.clipboard, *services_.waiter,
-                     Messages(), systemFilePath_, waitTime_};
-    JumpToHeading(jump, model_, rows, row, model_.JumpTargetName,
-                  model_.TargetWindowTitle, [this](int r) { return view_->RowToItem(r); });
-    return;
-  }
-#endif
-  // Built without the jump: only the clipboard can receive the heading.
-  const int item = view_->RowToItem(row);
-  if (model_.JumpTargetName == SourceClipboard()) {
-    services_.clipboard->SetTextUtf8(Cp932ToUtf8(model_.ItemTexts()[static_cast<size_t>(item)]));
-    Messages().SoundBeep(Beep::Default);
-    return;
-  }
-  Messages().ShowMessage(model_.TargetWindowTitle +
-                             Utf8ToCp932("のウィンドウが見つかりません"),
-                         Topmost::Suspend);
+  JumpContext jump{*services_.desktop, *services_.clipboard, *services_.waiter,
+                   Messages(), systemFilePath_, waitTime_};
+  JumpToHeading(jump, model_, rows, row, model_.JumpTargetName, model_.TargetWindowTitle,
+                [this](int r) { return view_->RowToItem(r); });
 }
 
 }  // namespace kivra
