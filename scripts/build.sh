@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of Kivra into build/<flavour>.
-# Usage: scripts/build.sh [release|asan|fuzz] [cmake target...]
+# Usage: scripts/build.sh [app|release|asan|fuzz] [cmake target...]
+#   app: the program alone (no test libraries needed); release: everything.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 flavour="${1:-release}"; shift || true
 dir="$top/build/$flavour"
 case "$flavour" in
+  app)     opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF) ;;
   release) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON -DKIVRA_BENCH=OFF) ;;
   fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRA_FUZZ=ON -DKIVRA_GUI=OFF
