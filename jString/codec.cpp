@@ -1,25 +1,38 @@
-// CP932 ⇄ UTF-8 through glibc's iconv. UTF-8 is decoded here first, so that
-// invalid bytes and the JIS variants are dealt with before iconv sees the
-// text; iconv's own failures are then mended one character at a time and
-// the conversion goes on, so no input loses the text after a bad spot.
+// CP932 ⇄ UTF-8 by table look-up. The tables come from glibc's iconv (see
+// codec_tables.cpp), so the result is iconv's, character for character; the
+// loops here add what iconv does not do for us: the JIS variants, "〓" for
+// invalid UTF-8 and for what has no CP932 form, and U+FFFD for bad CP932,
+// always going on after a bad spot.
 #include "jString/codec.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
-#include "jString/jstring.h"
+#include "jString/codec_tables.h"
 
 namespace kivra {
 
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";  // U+FFFD
-// A code point that never has a CP932 form; it stands for an invalid UTF-8
-// byte on the way to iconv, which then reports it like any unmappable one.
-constexpr char32_t kUnmappable = 0xFFFF;
+
+// A lead byte with nothing after it: one U+FFFD for that byte.
+constexpr codec_tables::DecodeStep kLoneLeadAtEnd{
+    {'\xEF', '\xBF', '\xBD'}, 3 | 1 << codec_tables::kConsumedShift};
+
+// Output is built a chunk at a time in a stack buffer large enough for the
+// worst case of one chunk, so the inner loops need no bounds checks.
+constexpr size_t kChunk = 8192;
+
+// True when the 8 bytes at p are all ASCII.
+inline bool EightAscii(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the byte
 // there begins no valid sequence (overlong forms and surrogates included).
@@ -43,143 +56,117 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
   if (i + len > s.size()) return 0;
   for (size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
+    if (!IsContinuation(b)) return 0;
     cp = (cp << 6) | (b & 0x3F);
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+// Writes the CP932 form of a BMP code point, or "〓" when it has none.
+inline char* PutCp932(const codec_tables::EncodeTable& table, char32_t cp, char* dst) {
+  const uint16_t code = table.code[cp];
+  if (code >= 0x8000) {
+    dst[0] = static_cast<char>(code >> 8);
+    dst[1] = static_cast<char>(code & 0xFF);
+    return dst + 2;
   }
+  if (code != 0) {
+    dst[0] = static_cast<char>(code & 0xFF);
+    return dst + 1;
+  }
+  std::memcpy(dst, kNoCp932Mark, 2);
+  return dst + 2;
 }
-
-// The characters Linux text spells in their JIS form, and CP932 in its own.
-char32_t ToCp932Variant(char32_t cp) {
-  switch (cp) {
-    case 0x301C: return 0xFF5E;  // WAVE DASH → FULLWIDTH TILDE
-    case 0x2016: return 0x2225;  // DOUBLE VERTICAL LINE → PARALLEL TO
-    case 0x2212: return 0xFF0D;  // MINUS SIGN → FULLWIDTH HYPHEN-MINUS
-    case 0x00A2: return 0xFFE0;  // CENT SIGN
-    case 0x00A3: return 0xFFE1;  // POUND SIGN
-    case 0x00AC: return 0xFFE2;  // NOT SIGN
-    case 0x2014: return 0x2015;  // EM DASH → HORIZONTAL BAR
-    default: return cp;
-  }
-}
-
-bool IsCp932Trail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts in as far as it can and appends the result to out. Returns the
-  // number of input bytes consumed; less than in.size() means the byte
-  // there could not be converted.
-  size_t Convert(std::string_view in, std::string& out) {
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[4096];
-    while (srcLeft > 0) {
-      char* dst = buffer;
-      size_t dstLeft = sizeof buffer;
-      const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-      out.append(buffer, static_cast<size_t>(dst - buffer));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
-    }
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    return in.size() - srcLeft;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
-  // Pass 1: valid UTF-8 with the variants mapped; invalid bytes become
-  // kUnmappable. Pass 2: iconv, with kNoCp932Mark for each refused character.
-  std::string clean;
-  clean.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = 0;
-    const size_t len = DecodeUtf8(utf8, i, cp);
-    if (len == 0) {
-      AppendUtf8(clean, kUnmappable);
-      ++i;
-    } else {
-      AppendUtf8(clean, ToCp932Variant(cp));
-      i += len;
-    }
-  }
-
+  const codec_tables::EncodeTable& table = codec_tables::Encoder();
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
   std::string out;
-  out.reserve(clean.size());
-  // One converter per thread and direction, reset after every use.
-  thread_local Iconv cd("CP932", "UTF-8");
-  std::string_view rest(clean);
-  while (!rest.empty()) {
-    const size_t done = cd.ok() ? cd.Convert(rest, out) : 0;
-    rest.remove_prefix(done);
-    if (rest.empty()) break;
-    // rest is valid UTF-8, so the refused character's length is known.
-    char32_t cp = 0;
-    const size_t len = DecodeUtf8(rest, 0, cp);
-    if (cp < 0x80 && len == 1) {
-      out += rest[0];  // only reached when iconv is unavailable
-    } else {
-      out += kNoCp932Mark;
+  out.reserve(n);  // valid UTF-8 never grows; only bad bytes do (1 → 2)
+  // Every character started in a chunk writes at most 2 bytes per input byte.
+  char buffer[2 * kChunk];
+  size_t i = 0;
+  while (i < n) {
+    const size_t chunkEnd = std::min(n, i + kChunk);
+    char* dst = buffer;
+    while (i < chunkEnd) {
+      if (i + 8 <= chunkEnd && EightAscii(utf8.data() + i)) {
+        std::memcpy(dst, s + i, 8);
+        dst += 8;
+        i += 8;
+        continue;
+      }
+      const unsigned char b0 = s[i];
+      if (b0 < 0x80) {
+        *dst++ = static_cast<char>(b0);
+        ++i;
+      } else if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && IsContinuation(s[i + 1]) &&
+                 IsContinuation(s[i + 2])) {
+        const char32_t cp = (b0 & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+          dst = PutCp932(table, cp, dst);
+          i += 3;
+        } else {  // overlong or surrogate: only the first byte is bad
+          std::memcpy(dst, kNoCp932Mark, 2);
+          dst += 2;
+          ++i;
+        }
+      } else if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && IsContinuation(s[i + 1])) {
+        dst = PutCp932(table, (b0 & 0x1F) << 6 | (s[i + 1] & 0x3F), dst);
+        i += 2;
+      } else {
+        // Four-byte forms lie outside the BMP and have no CP932 form; any
+        // other byte here begins no valid sequence and is dropped alone.
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(utf8, i, cp);
+        std::memcpy(dst, kNoCp932Mark, 2);
+        dst += 2;
+        i += len == 0 ? 1 : len;
+      }
     }
-    rest.remove_prefix(len == 0 ? 1 : len);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
   }
   return out;
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  const codec_tables::DecodeTable& table = codec_tables::Decoder();
+  const auto* s = reinterpret_cast<const unsigned char*>(cp932.data());
+  const size_t n = cp932.size();
   std::string out;
-  out.reserve(cp932.size() * 3 / 2);
-  thread_local Iconv cd("UTF-8", "CP932");
-  std::string_view rest(cp932);
-  while (!rest.empty()) {
-    const size_t done = cd.ok() ? cd.Convert(rest, out) : 0;
-    rest.remove_prefix(done);
-    if (rest.empty()) break;
-    const auto b = static_cast<unsigned char>(rest[0]);
-    if (b < 0x80 && !cd.ok()) {
-      out += rest[0];
-      rest.remove_prefix(1);
-      continue;
+  out.reserve(n + n / 2);
+  // At most 3 UTF-8 bytes per input byte, plus one byte of slack for the
+  // 4-byte store of a step.
+  char buffer[3 * kChunk + 1];
+  size_t i = 0;
+  while (i < n) {
+    const size_t chunkEnd = std::min(n, i + kChunk);
+    char* dst = buffer;
+    while (i < chunkEnd) {
+      if (i + 8 <= chunkEnd && EightAscii(cp932.data() + i)) {
+        std::memcpy(dst, s + i, 8);
+        dst += 8;
+        i += 8;
+        continue;
+      }
+      codec_tables::DecodeStep step = table.single[s[i]];
+      if (step.info & codec_tables::kLeadFlag) {
+        step = i + 1 < n ? table.pair[s[i] << 8 | s[i + 1]] : kLoneLeadAtEnd;
+      }
+      std::memcpy(dst, &step, sizeof step);
+      dst += codec_tables::Length(step);
+      size_t consumed = static_cast<size_t>(codec_tables::Consumed(step));
+      if ((step.info & codec_tables::kTakesTrailFlag) && i + 1 < n) {
+        const unsigned char t = s[i + 1];
+        if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) consumed = 2;
+      }
+      i += consumed;
     }
-    // A lead byte with a proper trail byte is one unknown character; any
-    // other bad byte goes alone, so a line end after it survives.
-    const bool pair = IsLeadByte(b) && rest.size() >= 2 &&
-                      IsCp932Trail(static_cast<unsigned char>(rest[1]));
-    out += kReplacementUtf8;
-    rest.remove_prefix(pair ? 2 : 1);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
   }
   return out;
 }
@@ -188,6 +175,10 @@ bool LooksLikeUtf8Document(std::string_view bytes) {
   if (bytes.substr(0, 3) == kUtf8Bom) return true;
   bool nonAscii = false;
   for (size_t i = 0; i < bytes.size();) {
+    if (i + 8 <= bytes.size() && EightAscii(bytes.data() + i)) {
+      i += 8;
+      continue;
+    }
     char32_t cp = 0;
     const size_t len = DecodeUtf8(bytes, i, cp);
     if (len == 0) return false;
