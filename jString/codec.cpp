@@ -32,6 +32,21 @@ inline bool EightAscii(const char* p) {
   return (word & 0x8080808080808080ULL) == 0;
 }
 
+// Copies the ASCII run at s[i] (up to end), 8 bytes at a time where it can.
+inline char* CopyAscii(const unsigned char* s, size_t& i, size_t end, char* dst) {
+  while (i + 8 <= end && EightAscii(reinterpret_cast<const char*>(s) + i)) {
+    std::memcpy(dst, s + i, 8);
+    dst += 8;
+    i += 8;
+  }
+  while (i < end && s[i] < 0x80) *dst++ = static_cast<char>(s[i++]);
+  return dst;
+}
+
+inline bool IsCp932Trail(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the byte
@@ -94,16 +109,9 @@ std::string Utf8ToCp932(std::string_view utf8) {
     const size_t chunkEnd = std::min(n, i + kChunk);
     char* dst = buffer;
     while (i < chunkEnd) {
-      if (i + 8 <= chunkEnd && EightAscii(utf8.data() + i)) {
-        std::memcpy(dst, s + i, 8);
-        dst += 8;
-        i += 8;
-        continue;
-      }
       const unsigned char b0 = s[i];
       if (b0 < 0x80) {
-        *dst++ = static_cast<char>(b0);
-        ++i;
+        dst = CopyAscii(s, i, chunkEnd, dst);
       } else if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && IsContinuation(s[i + 1]) &&
                  IsContinuation(s[i + 2])) {
         const char32_t cp = (b0 & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
@@ -147,24 +155,27 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     const size_t chunkEnd = std::min(n, i + kChunk);
     char* dst = buffer;
     while (i < chunkEnd) {
-      if (i + 8 <= chunkEnd && EightAscii(cp932.data() + i)) {
-        std::memcpy(dst, s + i, 8);
-        dst += 8;
-        i += 8;
+      const unsigned char b = s[i];
+      if (b < 0x80) {
+        dst = CopyAscii(s, i, chunkEnd, dst);
         continue;
       }
-      codec_tables::DecodeStep step = table.single[s[i]];
+      codec_tables::DecodeStep step = table.single[b];
       if (step.info & codec_tables::kLeadFlag) {
-        step = i + 1 < n ? table.pair[s[i] << 8 | s[i + 1]] : kLoneLeadAtEnd;
+        step = i + 1 < n ? table.pair[b << 8 | s[i + 1]] : kLoneLeadAtEnd;
       }
       std::memcpy(dst, &step, sizeof step);
       dst += codec_tables::Length(step);
-      size_t consumed = static_cast<size_t>(codec_tables::Consumed(step));
-      if ((step.info & codec_tables::kTakesTrailFlag) && i + 1 < n) {
-        const unsigned char t = s[i + 1];
-        if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) consumed = 2;
+      // Branches rather than arithmetic on the step, so the next character
+      // need not wait for this one's table look-up.
+      if (codec_tables::Consumed(step) == 2) {
+        i += 2;
+      } else if ((step.info & codec_tables::kTakesTrailFlag) && i + 1 < n &&
+                 IsCp932Trail(s[i + 1])) {
+        i += 2;
+      } else {
+        i += 1;
       }
-      i += consumed;
     }
     out.append(buffer, static_cast<size_t>(dst - buffer));
   }
@@ -173,16 +184,28 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 
 bool LooksLikeUtf8Document(std::string_view bytes) {
   if (bytes.substr(0, 3) == kUtf8Bom) return true;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   bool nonAscii = false;
-  for (size_t i = 0; i < bytes.size();) {
-    if (i + 8 <= bytes.size() && EightAscii(bytes.data() + i)) {
-      i += 8;
+  for (size_t i = 0; i < n;) {
+    const unsigned char b0 = s[i];
+    if (b0 < 0x80) {
+      while (i + 8 <= n && EightAscii(bytes.data() + i)) i += 8;
+      while (i < n && s[i] < 0x80) ++i;
+      continue;
+    }
+    nonAscii = true;
+    if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && IsContinuation(s[i + 1]) &&
+        IsContinuation(s[i + 2])) {
+      // The common case in Japanese text, checked here without a call.
+      const char32_t cp = (b0 & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+      i += 3;
       continue;
     }
     char32_t cp = 0;
     const size_t len = DecodeUtf8(bytes, i, cp);
     if (len == 0) return false;
-    nonAscii = nonAscii || len > 1;
     i += len;
   }
   return nonAscii;
