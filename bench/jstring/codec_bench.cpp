@@ -1,5 +1,5 @@
 // Throughput of the UTF-8 ⇄ CP932 codec in MB/s of input, on the test
-// documents and on a generated document of KIVRA_BENCH_MB megabytes
+// documents, on one of them repeated to 4 MB, and on a generated document of KIVRA_BENCH_MB megabytes
 // (default 4) that mixes every CP932 double-byte character, ASCII words and
 // half-width katakana in lines of random length.
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -70,6 +71,18 @@ const std::string& GeneratedUtf8() {
   return doc;
 }
 
+// The test document repeated to a few megabytes: long runs of kanji and
+// kana between short ASCII stretches, as in real text.
+const std::string& RepeatedDocument(const std::string& name) {
+  static std::map<std::string, std::string> docs;
+  std::string& doc = docs[name];
+  if (doc.empty()) {
+    const std::string one = ReadTestData(name);
+    while (!one.empty() && doc.size() < (size_t{4} << 20)) doc += one;
+  }
+  return doc;
+}
+
 template <class Convert>
 void Run(benchmark::State& state, const std::string& input, Convert convert) {
   size_t outSize = 0;
@@ -103,6 +116,19 @@ void BM_DocumentToCp932_Generated(benchmark::State& state) {
   Run(state, GeneratedUtf8(), [](const std::string& s) { return kivra::DocumentToCp932(s); });
 }
 
+void BM_Utf8ToCp932_Repeated(benchmark::State& state) {
+  Run(state, RepeatedDocument("kenpo-md.utf8.txt"),
+      [](const std::string& s) { return kivra::Utf8ToCp932(s); });
+}
+void BM_Cp932ToUtf8_Repeated(benchmark::State& state) {
+  Run(state, RepeatedDocument("kenpo-md.sjis.txt"),
+      [](const std::string& s) { return kivra::Cp932ToUtf8(s); });
+}
+void BM_DocumentToCp932_Repeated(benchmark::State& state) {
+  Run(state, RepeatedDocument("kenpo-md.utf8.txt"),
+      [](const std::string& s) { return kivra::DocumentToCp932(s); });
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Utf8ToCp932_File, kenpo_plain, "kenpo-plain.utf8.txt");
@@ -111,6 +137,9 @@ BENCHMARK_CAPTURE(BM_Cp932ToUtf8_File, kenpo_plain, "kenpo-plain.sjis.txt");
 BENCHMARK_CAPTURE(BM_Cp932ToUtf8_File, kenpo_md, "kenpo-md.sjis.txt");
 BENCHMARK_CAPTURE(BM_DocumentToCp932_File, kenpo_plain_utf8, "kenpo-plain.utf8.txt");
 BENCHMARK_CAPTURE(BM_DocumentToCp932_File, kenpo_plain_sjis, "kenpo-plain.sjis.txt");
+BENCHMARK(BM_Utf8ToCp932_Repeated);
+BENCHMARK(BM_Cp932ToUtf8_Repeated);
+BENCHMARK(BM_DocumentToCp932_Repeated);
 BENCHMARK(BM_Utf8ToCp932_Generated);
 BENCHMARK(BM_Cp932ToUtf8_Generated);
 BENCHMARK(BM_DocumentToCp932_Generated);
