@@ -285,6 +285,8 @@ TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   });
   w.btnAbout->click();
   EXPECT_TRUE(fs::exists(OutputPath("kivra-about.png")));
+  // The window repaints where the box was before the screen is taken.
+  QTest::qWait(300);
   const std::string screen = OutputPath("kivra-screen.png");
   pid_t pid = 0;
   const char* args[] = {"import", "-window", "root", screen.c_str(), nullptr};
