@@ -1,8 +1,8 @@
 // CP932 ⇄ UTF-8 by table look-up. The tables come from glibc's iconv (see
-// codec_tables.cpp), so the result is iconv's, character for character; the
-// loops here add what iconv does not do for us: the JIS variants, "〓" for
-// invalid UTF-8 and for what has no CP932 form, and U+FFFD for bad CP932,
-// always going on after a bad spot.
+// codec_tables.cpp), so each character converts as iconv converts it, with
+// the JIS variants folded in; the loops here add what iconv does not do for
+// us: "〓" for invalid UTF-8 and for what has no CP932 form, U+FFFD for bad
+// CP932, and going on after every bad spot.
 #include "jString/codec.h"
 
 #include <algorithm>
@@ -41,10 +41,6 @@ inline char* CopyAscii(const unsigned char* s, size_t& i, size_t end, char* dst)
   }
   while (i < end && s[i] < 0x80) *dst++ = static_cast<char>(s[i++]);
   return dst;
-}
-
-inline bool IsCp932Trail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -171,7 +167,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
       if (codec_tables::Consumed(step) == 2) {
         i += 2;
       } else if ((step.info & codec_tables::kTakesTrailFlag) && i + 1 < n &&
-                 IsCp932Trail(s[i + 1])) {
+                 codec_tables::IsCp932Trail(s[i + 1])) {
         i += 2;
       } else {
         i += 1;

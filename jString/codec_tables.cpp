@@ -107,10 +107,6 @@ std::unique_ptr<EncodeTable> BuildEncoder() {
   return table;
 }
 
-bool IsCp932Trail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 DecodeStep Converted(const Result& r, int consumed) {
   DecodeStep step{};
   for (size_t k = 0; k < r.length; ++k) step.utf8[k] = static_cast<char>(r.bytes[k]);

@@ -35,6 +35,11 @@ inline constexpr uint8_t kTakesTrailFlag = 0x20;  // single, bad: a CP932 trail
 inline int Length(DecodeStep s) { return s.info & kLengthMask; }
 inline int Consumed(DecodeStep s) { return (s.info & kConsumedMask) >> kConsumedShift; }
 
+// The bytes that can follow a lead byte in CP932.
+inline bool IsCp932Trail(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 struct DecodeTable {
   DecodeStep single[0x100];   // by first byte
   DecodeStep pair[0x10000];   // by lead << 8 | trail, for lead bytes only
