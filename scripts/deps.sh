@@ -14,7 +14,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox mousepad featherpad x11-utils xdotool xclip dbus-x11
-  imagemagick time
+  imagemagick time bc
 )
 
 pkgs=("${run_pkgs[@]}")
