@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/kivra_error.h"
+#include "config/sys_keys.h"
 #include "jString/codec.h"
 
 namespace kivra {
@@ -37,7 +38,7 @@ void WriteDocumentFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 std::string SourceApplication() { return Utf8ToCp932("アプリケーション"); }
-std::string SourceClipboard() { return Utf8ToCp932("クリップボード"); }
+std::string SourceClipboard() { return syskeys::Get().clipboardTarget; }
 std::string SourceFile() { return Utf8ToCp932("ファイル"); }
 
 std::string ClipboardTextToDocument(const std::string& utf8) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/sys_keys.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"
@@ -51,7 +52,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   const std::string userText = hadText ? ctx.clipboard.TextUtf8() : std::string();
   ctx.clipboard.Clear();
 
-  if (JumpTargetName == Cp932("クリップボード")) {
+  if (JumpTargetName == syskeys::Get().clipboardTarget) {
     ctx.clipboard.SetTextUtf8(Cp932ToUtf8(rowText));
     ctx.messages.SoundBeep(Beep::Default);
     return;
