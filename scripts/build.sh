@@ -15,6 +15,9 @@ case "$flavour" in
                  -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
+# A compiler cache, where the machine has one, makes rebuilds of other
+# flavours and checkouts cheap; nothing depends on it.
+command -v ccache >/dev/null && opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$top" -B "$dir" -G "Unix Makefiles" "${opts[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$dir" -j "$(nproc)" --target "$@"
