@@ -75,6 +75,7 @@ class WindowFixture : public ::testing::Test {
     s.boxes = &sink;
     s.clipboard = &clipboard;
     s.waiter = &waiter;
+    s.desktop = desktop;
     s.chooseFile = [this] {
       ++dialogs;
       return chosenFile;
@@ -111,6 +112,7 @@ class WindowFixture : public ::testing::Test {
   RecordingSink sink;
   FakeClipboard clipboard;
   FakeWaiter waiter;
+  IDesktop* desktop = nullptr;  // null: the window's own desktop without windows
   std::string chosenFile;
   int dialogs = 0;
   std::unique_ptr<TfrmKivra1> window;

@@ -233,6 +233,12 @@ TEST_F(X11WindowTest, TheProgramEndsWithAFailureAfterTheMissingFileMessage) {
 
 TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  // The always-on-top band is asked of the window manager through the
+  // desktop, as the program does.
+  auto x11Desktop = CreateX11Desktop(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  ASSERT_NE(x11Desktop, nullptr);
+  desktop = x11Desktop.get();
   TfrmKivra1& w = CreateShown();
   ASSERT_TRUE(w.Created());
 
