@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -19,7 +18,7 @@
 #include "app/program_icon.h"
 #include "app/version.h"
 #include "common/kivra_error.h"
-#include "config/system_file.h"
+#include "config/messages.h"
 #include "jString/codec.h"
 #include "platform/qt/qt_ports.h"
 #include "view/outline_search.h"
@@ -70,6 +69,32 @@ class TfrmKivra1::ViewControls : public IOutlineControls {
   TfrmKivra1& w_;
 };
 
+// What a Start shows, on the window's widgets.
+class TfrmKivra1::StartScreen : public IStartScreen {
+ public:
+  explicit StartScreen(TfrmKivra1& w) : w_(w) {}
+  SearchBoxState ReadSearchBox() override { return w_.ReadSearchBox(); }
+  void WriteSearchBox(const SearchBoxState& box) override { w_.WriteSearchBox(box); }
+  void SetStartEnabled(bool enabled) override { w_.SetStartEnabled(enabled); }
+  void EnableLevelButtons() override {
+    w_.btnLeft->setEnabled(true);
+    w_.btnRight->setEnabled(true);
+  }
+  void ClearOutline() override { w_.view_->ClearList(); }
+  void ShowSearchLevel(int level) override {
+    w_.lblLevel->setText(QString::number(level));
+    w_.lblLevel->repaint();
+  }
+  void ShowItemCount(int count) override {
+    w_.SetCountCaption(QString::number(count));
+    w_.Label1->repaint();
+  }
+  void ShowOutline() override { w_.view_->ShowOutlineList(0); }
+
+ private:
+  TfrmKivra1& w_;
+};
+
 TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
   if (services_.boxes == nullptr) {
@@ -101,7 +126,12 @@ TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
   setupControls();
   setupTabOrder();
   viewControls_ = std::make_unique<ViewControls>(*this);
-  view_ = std::make_unique<OutlineView>(model_, *ListBox1, *viewControls_, *messages_);
+  session_ = std::make_unique<KivraSession>(SessionPorts{
+      *messages_, *services_.clipboard, *services_.waiter, *services_.desktop,
+      services_.chooseFile});
+  view_ = std::make_unique<OutlineView>(session_->Model(), *ListBox1, *viewControls_,
+                                        *messages_);
+  startScreen_ = std::make_unique<StartScreen>(*this);
   connectHandlers();
   created_ = FormCreate();
   if (created_) aboutBox_ = new TAboutBox(this);  // created hidden, as at start-up
@@ -153,20 +183,8 @@ void TfrmKivra1::setupControls() {
   ListBox1->setFont(PGothicFont(16));
   ListBox1->setGeometry(0, kListTop, 457, 353);
 
-  auto hiddenMemo = [this](QPlainTextEdit*& m, const char* name, QRect place) {
-    m = new QPlainTextEdit(this);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setGeometry(place);
-    m->setVisible(false);
-  };
-  hiddenMemo(Memo1, "Memo1", {416, 40, 105, 25});
-  Memo1->setToolTip(QStringLiteral("アウトライン作成命令"));
-
   button(btnEdazu, "btnEdazu", QStringLiteral("枝図"),
          QStringLiteral("枝図か通常図かトグル"), {152, 56, 65, 25}, PGothicFont(15));
-  hiddenMemo(Memo2, "Memo2", {464, 136, 65, 25});
-  hiddenMemo(RichEdit1, "RichEdit1", {480, 208, 185, 89});
 
   button(btnCopy, "btnCopy", QStringLiteral("Copy"),
          QStringLiteral("アウトラインをクリップボードへコピー"), {272, 48, 49, 17},
@@ -252,14 +270,12 @@ void TfrmKivra1::connectHandlers() {
 }
 
 bool TfrmKivra1::FormCreate() {
-  const LoadSystemFileResult loaded = LoadSystemFile(services_.programDir);
+  const LoadSystemFileResult loaded = session_->Open(services_.programDir);
   if (!loaded.fatalMessage.empty()) {
     // At start-up the window is not topmost: the message is shown plainly.
     services_.boxes->ShowMessage(loaded.fatalMessage, Topmost::Keep);
     return false;
   }
-  programDir_ = loaded.ProgramDir;
-  systemFilePath_ = loaded.SystemFilePath;
   for (const std::string& target : loaded.lists.targets) ComboBox2->addItem(ToQt(target));
   for (const std::string& style : loaded.lists.styles) StyleBox1->addItem(ToQt(style));
   ComboBox2->setCurrentIndex(0);
@@ -345,8 +361,7 @@ void TfrmKivra1::btnHelpClick() {
   RunHandler([this] {
     if (helpWindow_ == nullptr) helpWindow_ = new THelpWindow(this);
     if (!helpWindow_->LoadHelpFile(services_.helpFile)) {
-      messages_->ShowMessage(Utf8ToCp932("ヘルプファイル " + services_.helpFile +
-                                         " が見つかりません"),
+      messages_->ShowMessage(MessageWith(Msg::kNoHelpFile, {Utf8ToCp932(services_.helpFile)}),
                              Topmost::Suspend);
       return;
     }
@@ -442,7 +457,20 @@ void TfrmKivra1::ListBox1Click() {
 }
 
 void TfrmKivra1::btnStartClick() {
-  RunHandler([this] { RunStart(); });
+  RunHandler([this] {
+    const StartChoice choice{StyleBox1->currentIndex(), FromQt(StyleBox1->currentText()),
+                             FromQt(ComboBox1->currentText()),
+                             FromQt(ComboBox2->currentText())};
+    session_->Start(choice, *startScreen_);
+  });
+}
+
+void TfrmKivra1::JumpToRow(int row) {
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(ListBox1->Count()));
+  for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
+  session_->Jump(rows, row, FromQt(ComboBox2->currentText()),
+                 [this](int r) { return view_->RowToItem(r); });
 }
 
 }  // namespace kivra

@@ -72,7 +72,7 @@ class AcquireTest : public ::testing::Test {
                        return appOutcome;
                      },
                      ""};
-  OutlineModel m;
+  RunState m;
   int32_t waitTime = 0;
 };
 

@@ -53,7 +53,7 @@ TEST_F(StartTest, OutlinesFilesInEitherEncodingAndEitherLineBreak) {
     StartFromFile(path);
     ExpectConstitutionOutline();
     EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(window->Model().TempFilePath, path);
+    EXPECT_EQ(window->Session().Run().TempFilePath, path);
   }
   EXPECT_FALSE(fs::exists(dir / "kivratmp.tmp")) << "a chosen file is read in place";
 }
@@ -116,6 +116,9 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   StartFromFile(TestData("kenpo-plain.utf8.txt"));
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_TRUE(sink.messages[0].error);
+  EXPECT_EQ(sink.messages[0].utf8,
+            "右ブラケット\"]\"が必要です\r\nスタイル「壊れた印」 階層 1: ^第[一二【】");
+  EXPECT_EQ(window->lblLevel->text(), QStringLiteral("1"));
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_TRUE(sink.beeps.empty());
 
@@ -137,6 +140,24 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{"クリップボードにテキストが転送されていません"});
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_EQ(Rows().size(), 0u);
+}
+
+// The level label shows the level whose pattern was rejected, not the last
+// level that joined the search.
+TEST_F(StartTest, RejectedPatternShowsItsLevel) {
+  Create(
+      "表題:二段目が壊れた\n"
+      "^第[一二三四五六七八九十]+章\n"
+      "^第(\n"
+      "^第[一二三四五六七八九十百]+条\n"
+      "終了:\n");
+  window->show();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].utf8,
+            "右(閉じ)括弧が必要です\r\nスタイル「二段目が壊れた」 階層 2: ^第(【】");
+  EXPECT_EQ(window->lblLevel->text(), QStringLiteral("2"));
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(StartTest, PseudoStyleWithoutTextAndWithoutEarlierCommandsAsksForAType) {
