@@ -1,6 +1,7 @@
 // The Start command on the real window: files in UTF-8 and code page 932
 // with either line break, the clipboard, failures, and what the outline
 // list does afterwards (levels, search, the user's selection).
+#include <functional>
 #include <sstream>
 
 #include "tests/app/window_fixture.h"
@@ -107,6 +108,52 @@ TEST_F(StartTest, SearchSelectsWithoutJumpingAndAUserClickJumps) {
   list->scrollTo(chapter);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(chapter).center());
   EXPECT_EQ(clipboard.text, "第一章　天皇");
+}
+
+// Qt makes a row current when the focus enters a list without one; that is
+// no choice of the user and must not jump. A key on the list still does.
+TEST_F(StartTest, FocusEnteringTheListNeverJumps) {
+  CreateShown();
+  window->ComboBox2->setCurrentIndex(1);  // jump target: クリップボード
+  KivraListBox* list = window->ListBox1;
+  struct Way {
+    const char* name;
+    std::function<void()> enter;
+  } ways[] = {
+      {"Tab from the button before the list",
+       [&] {
+         window->btnRight->setEnabled(true);
+         window->btnRight->setFocus(Qt::OtherFocusReason);
+         QTest::keyClick(window->btnRight, Qt::Key_Tab);
+       }},
+      {"the window activated again with the list focused",
+       [&] {
+         list->setFocus(Qt::OtherFocusReason);
+         QWidget other;  // the user switches to another window and back
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         window->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    window->btnEND->setFocus(Qt::OtherFocusReason);
+    StartFromFile(TestData("kenpo-plain.utf8.txt"));  // a fresh list, no row selected
+    ASSERT_EQ(list->ItemIndex(), -1);
+    clipboard.text = "the user's text";
+    sink.beeps.clear();
+    way.enter();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(clipboard.text, "the user's text") << "no jump without a click or key";
+    EXPECT_TRUE(sink.beeps.empty());
+  }
+  // The user's key on the focused list is a choice and jumps.
+  QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_GE(list->ItemIndex(), 0);
+  EXPECT_EQ(clipboard.text, Rows()[static_cast<size_t>(list->ItemIndex())]);
 }
 
 TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
