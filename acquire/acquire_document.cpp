@@ -93,11 +93,12 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
       if (ctx.readFromApplication)
         app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle,
                                       m.TempFilePath);
+      // The wait time is loaded before anything can fail, and kept.
+      waitTime = app.waitTime;
       if (!app.ok) {
         ctx.setStartEnabled(true);
         return AcquireResult::Failed;
       }
-      waitTime = app.waitTime;
       readClipboard = !app.usedFileOutput;
     }
 

@@ -34,6 +34,12 @@ QString ToQt(const std::string& cp932) {
 }
 std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 
+// The chosen item's bytes as the system file gave them.
+std::string ItemBytes(const QComboBox& box) {
+  const QVariant bytes = box.currentData();
+  return bytes.isValid() ? bytes.toByteArray().toStdString() : FromQt(box.currentText());
+}
+
 constexpr int kLeft = 269, kTop = 107, kOuterWidth = 481, kOuterHeight = 487;
 constexpr int kListTop = 88;
 
@@ -76,9 +82,10 @@ class TfrmKivra1::StartScreen : public IStartScreen {
   SearchBoxState ReadSearchBox() override { return w_.ReadSearchBox(); }
   void WriteSearchBox(const SearchBoxState& box) override { w_.WriteSearchBox(box); }
   void SetStartEnabled(bool enabled) override { w_.SetStartEnabled(enabled); }
-  void EnableLevelButtons() override {
-    w_.btnLeft->setEnabled(true);
-    w_.btnRight->setEnabled(true);
+  void SetOutlineButtonsEnabled(bool enabled) override {
+    w_.btnLeft->setEnabled(enabled);
+    w_.btnRight->setEnabled(enabled);
+    w_.btnEdazu->setEnabled(enabled);
   }
   void ClearOutline() override { w_.view_->ClearList(); }
   void ShowSearchLevel(int level) override {
@@ -276,8 +283,12 @@ bool TfrmKivra1::FormCreate() {
     services_.boxes->ShowMessage(loaded.fatalMessage, Topmost::Keep);
     return false;
   }
-  for (const std::string& target : loaded.lists.targets) ComboBox2->addItem(ToQt(target));
-  for (const std::string& style : loaded.lists.styles) StyleBox1->addItem(ToQt(style));
+  // Each item keeps its system-file bytes: some CP932 codes (0xED40…) do not
+  // come back the same from Unicode, and targets are found by their bytes.
+  for (const std::string& target : loaded.lists.targets)
+    ComboBox2->addItem(ToQt(target), QByteArray::fromStdString(target));
+  for (const std::string& style : loaded.lists.styles)
+    StyleBox1->addItem(ToQt(style), QByteArray::fromStdString(style));
   ComboBox2->setCurrentIndex(0);
   StyleBox1->setCurrentIndex(0);
   ComboBox1->setCurrentIndex(0);
@@ -458,9 +469,8 @@ void TfrmKivra1::ListBox1Click() {
 
 void TfrmKivra1::btnStartClick() {
   RunHandler([this] {
-    const StartChoice choice{StyleBox1->currentIndex(), FromQt(StyleBox1->currentText()),
-                             FromQt(ComboBox1->currentText()),
-                             FromQt(ComboBox2->currentText())};
+    const StartChoice choice{StyleBox1->currentIndex(), ItemBytes(*StyleBox1),
+                             FromQt(ComboBox1->currentText()), ItemBytes(*ComboBox2)};
     session_->Start(choice, *startScreen_);
   });
 }
@@ -469,7 +479,7 @@ void TfrmKivra1::JumpToRow(int row) {
   std::vector<std::string> rows;
   rows.reserve(static_cast<size_t>(ListBox1->Count()));
   for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
-  session_->Jump(rows, row, FromQt(ComboBox2->currentText()),
+  session_->Jump(rows, row, ItemBytes(*ComboBox2),
                  [this](int r) { return view_->RowToItem(r); });
 }
 

@@ -31,7 +31,10 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   SelectStyle(style_, choice.styleIndex, choice.styleName, systemFilePath_, box.text,
               ports_.messages);
   screen.WriteSearchBox(box);
-  model_.TreeDiagramFlag = style_.TreeDiagramFlag;
+  // The search-text style without a text reuses the last commands; the tree
+  // toggle then stays as the user left it.
+  if (!(IsSearchTextStyle(choice.styleName) && box.text.empty()))
+    model_.TreeDiagramFlag = style_.TreeDiagramFlag;
   model_.InitialLevel = style_.InitialLevel;
   model_.FixedLineNumber = style_.FixedLineNumber;
 
@@ -44,7 +47,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   screen.ClearOutline();
   model_.ShownLevel = model_.InitialLevel;
   run_.TargetWindowTitle.clear();
-  screen.EnableLevelButtons();
+  screen.SetOutlineButtonsEnabled(outlineIntact_);
 
   const auto setStartEnabled = [&screen](bool enabled) { screen.SetStartEnabled(enabled); };
   AcquireContext acquire{ports_.clipboard, ports_.waiter,  ports_.messages, setStartEnabled,
@@ -73,6 +76,15 @@ void KivraSession::Extract(const std::string& document, IStartScreen& screen) {
   hooks.onLevel = [&screen](int level) { screen.ShowSearchLevel(level); };
   hooks.onCount = [&screen](int count) { screen.ShowItemCount(count); };
   hooks.pump = [this] { ports_.waiter.Pump(); };
+  // Any end but a completed run leaves a half-written outline behind.
+  outlineIntact_ = false;
+  struct KeepHalfBuiltOutlineOut {
+    IStartScreen& screen;
+    const bool& intact;
+    ~KeepHalfBuiltOutlineOut() {
+      if (!intact) screen.SetOutlineButtonsEnabled(false);
+    }
+  } guard{screen, outlineIntact_};
   ExtractionResult result;
   try {
     result = RunExtraction(model_, style_.Memo1, document, ports_.messages, hooks);
@@ -88,6 +100,8 @@ void KivraSession::Extract(const std::string& document, IStartScreen& screen) {
     screen.SetStartEnabled(true);
     return;
   }
+  outlineIntact_ = true;
+  screen.SetOutlineButtonsEnabled(true);  // the list's refill then sets the level buttons
   screen.ShowOutline();
   ports_.messages.SoundBeep(Beep::Default);
   screen.SetStartEnabled(true);

@@ -74,6 +74,9 @@ class KivraSession {
   std::string programDir_;
   std::string systemFilePath_;
   int32_t waitTime_ = 0;
+  // False once an extraction has begun to overwrite the outline and not
+  // finished it: the outline buttons then stay off.
+  bool outlineIntact_ = true;
 };
 
 }  // namespace kivra

@@ -14,8 +14,9 @@ class IStartScreen {
   virtual SearchBoxState ReadSearchBox() = 0;
   virtual void WriteSearchBox(const SearchBoxState& box) = 0;
   virtual void SetStartEnabled(bool enabled) = 0;
-  // Both level buttons usable while a new outline is built.
-  virtual void EnableLevelButtons() = 0;
+  // The level buttons and the tree toggle, which redraw the outline held:
+  // usable unless that outline is a half-built one.
+  virtual void SetOutlineButtonsEnabled(bool enabled) = 0;
   // Empties the outline list.
   virtual void ClearOutline() = 0;
   // The level being searched, then the number of items found; each is

@@ -156,6 +156,46 @@ TEST_F(StartTest, FocusEnteringTheListNeverJumps) {
   EXPECT_EQ(clipboard.text, Rows()[static_cast<size_t>(list->ItemIndex())]);
 }
 
+// Targets are found by their system-file bytes. 0xED40 (an NEC-selected IBM
+// extension) comes back from Unicode as another code, so the name must not
+// make the trip through the combo box's text.
+TEST_F(StartTest, TargetNamesKeepTheirSystemFileBytes) {
+  const std::string name = Utf8ToCp932("エディタ") + "\xED\x40";
+  ASSERT_NE(Utf8ToCp932(Cp932ToUtf8(name)), name) << "the round trip changes the name";
+  std::ofstream(dir / "kivra.sys", std::ios::binary)
+      << Utf8ToCp932("[飛び先指定]\r\n対象:") << name
+      << Utf8ToCp932("\r\n行頭:^{HOME}\r\n検索:^f\r\n終了:\r\n[飛び先指定終了]\r\n"
+                     "表題:章\r\n^第[一二三四五六七八九十]+章\r\n終了:\r\n");
+  Create(nullptr);
+  window->show();
+  ASSERT_TRUE(window->Created());
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_EQ(window->Session().Run().JumpTargetName, name);
+
+  // The jump finds the target's scripts (then no window: there is no desktop).
+  KivraListBox* list = window->ListBox1;
+  const QModelIndex chapter = list->model()->index(1, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(chapter).center());
+  ASSERT_FALSE(sink.messages.empty());
+  EXPECT_EQ(sink.messages.back().utf8, Cp932ToUtf8(name) + "が見つかりません");
+}
+
+// After a Start that ended early the held outline is half overwritten: the
+// level buttons and the tree toggle stay off until a run completes.
+TEST_F(StartTest, NoOutlineButtonsAfterAStartThatEndedEarly) {
+  CreateShown();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_TRUE(window->btnLeft->isEnabled());
+  const std::string plain = (dir / "plain.txt").string();
+  std::ofstream(plain) << "no headings here\n";
+  StartFromFile(plain);
+  for (QPushButton* b : {window->btnLeft, window->btnRight, window->btnEdazu})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_TRUE(window->btnLeft->isEnabled());
+  EXPECT_TRUE(window->btnEdazu->isEnabled());
+}
+
 TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   CreateShown();
   // A pattern the engine rejects: the platform error box.

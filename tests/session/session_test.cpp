@@ -26,7 +26,9 @@ class RecordingScreen : public IStartScreen {
   SearchBoxState ReadSearchBox() override { return box; }
   void WriteSearchBox(const SearchBoxState& written) override { box = written; }
   void SetStartEnabled(bool enabled) override { events.push_back(enabled ? "start on" : "start off"); }
-  void EnableLevelButtons() override { events.push_back("levels on"); }
+  void SetOutlineButtonsEnabled(bool enabled) override {
+    events.push_back(enabled ? "levels on" : "levels off");
+  }
   void ClearOutline() override { events.push_back("clear"); }
   void ShowSearchLevel(int level) override {
     levels.push_back(level);
@@ -87,7 +89,59 @@ TEST_F(SessionTest, AFileStyleBuildsTheOutline) {
   EXPECT_EQ(session.Run().TempFilePath, document);
   EXPECT_EQ(screen.events,
             (std::vector<std::string>{"clear", "levels on", "clear", "level 1", "level 2",
-                                      "count 2", "outline", "start on"}));
+                                      "count 2", "levels on", "outline", "start on"}));
+}
+
+// An extraction that ends early has already written the fixed entry over the
+// held outline's first item: the level buttons and the tree toggle stay off
+// until a run completes, even across a Start that fails before extracting.
+TEST_F(SessionTest, AnOutlineLeftHalfBuiltCannotBeRedrawn) {
+  Start("章と条");
+  EXPECT_EQ(screen.events.back(), "start on");
+
+  const std::string plain = sys.Dir() + "/plain.txt";
+  std::ofstream(plain, std::ios::binary) << "no headings\r\n";
+  document = plain;
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events,
+            (std::vector<std::string>{"clear", "levels on", "clear", "level 1", "level 2",
+                                      "start on", "levels off"}));
+
+  screen.events.clear();
+  EXPECT_THROW(Start("二段目が壊れた"), EGrepError);
+  EXPECT_EQ(screen.events.back(), "levels off");
+
+  screen.events.clear();
+  document.clear();  // the file dialog cancelled: no extraction at all
+  Start("章と条");
+  EXPECT_EQ(screen.events,
+            (std::vector<std::string>{"clear", "levels off", "start on", "start on"}));
+
+  document = sys.Dir() + "/doc.txt";
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events[1], "levels off");
+  EXPECT_EQ(screen.events.back(), "start on");
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events[1], "levels on") << "intact again after a completed run";
+}
+
+// The search-text style without a text reruns the last commands; the tree
+// toggle stays as the user left it. With a text, the style's setting counts.
+TEST_F(SessionTest, SearchTextStyleWithoutTextKeepsTheTreeToggle) {
+  Start("章と条");
+  ASSERT_FALSE(session.Model().TreeDiagramFlag);
+  session.Model().TreeDiagramFlag = true;  // the user pressed the tree toggle
+  screen.box.text.clear();
+  Start("文字列読み込み");
+  EXPECT_TRUE(session.Model().TreeDiagramFlag);
+  EXPECT_EQ(session.Model().OutlineItemCount, 2);
+
+  screen.box.text = "A";
+  Start("文字列読み込み");
+  EXPECT_FALSE(session.Model().TreeDiagramFlag);
 }
 
 // The search-text style adds its text to the box's history once (letter case
