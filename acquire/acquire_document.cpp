@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/kivra_error.h"
+#include "config/messages.h"
 #include "config/sys_keys.h"
 #include "jString/codec.h"
 
@@ -19,8 +20,8 @@ constexpr int kBeepAtRound = 10;  // two seconds
 
 const char kTempFileName[] = "kivratmp.tmp";
 
-void Fail(AcquireContext& ctx, const char* utf8Message) {
-  ctx.messages.ShowMessage(Utf8ToCp932(utf8Message), Topmost::Suspend);
+void Fail(AcquireContext& ctx, Msg message) {
+  ctx.messages.ShowMessage(Message(message), Topmost::Suspend);
   ctx.setStartEnabled(true);
 }
 
@@ -31,8 +32,7 @@ void WriteDocumentFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out)
-    throw FileError(Utf8ToCp932(path) +
-                    Utf8ToCp932(" に書き込めません"));
+    throw FileError(MessageWith(Msg::kCannotWrite, {Utf8ToCp932(path)}));
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool WaitForClipboardText(AcquireContext& ctx) {
   return ctx.clipboard.HasText();
 }
 
-AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
+AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
                               const std::string& documentSource,
                               const std::string& jumpTargetName,
                               int32_t& waitTime) {
@@ -93,17 +93,18 @@ AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
       if (ctx.readFromApplication)
         app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle,
                                       m.TempFilePath);
+      // The wait time is loaded before anything can fail, and kept.
+      waitTime = app.waitTime;
       if (!app.ok) {
         ctx.setStartEnabled(true);
         return AcquireResult::Failed;
       }
-      waitTime = app.waitTime;
       readClipboard = !app.usedFileOutput;
     }
 
     if (readClipboard) {
       if (!WaitForClipboardText(ctx)) {
-        Fail(ctx, "クリップボードにテキストが転送されていません");
+        Fail(ctx, Msg::kNoClipboardText);
         return AcquireResult::Failed;
       }
       std::error_code ignored;
@@ -117,20 +118,14 @@ AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
 
   std::error_code error;
   if (!std::filesystem::exists(m.TempFilePath, error)) {
-    Fail(ctx,
-         "データ読み込みに失敗した模様。\r\n待ち時間を増やすか\r\n"
-         "クリップボードを確かめるか\r\n再度開始からやり直す");
+    Fail(ctx, Msg::kReadingFailed);
     return AcquireResult::Failed;
   }
   const auto size = std::filesystem::file_size(m.TempFilePath, error);
   if (error)
-    throw FileError(Utf8ToCp932(m.TempFilePath) + Utf8ToCp932(" を開けません"));
+    throw FileError(MessageWith(Msg::kCannotOpen, {Utf8ToCp932(m.TempFilePath)}));
   if (size == 0) {
-    Fail(ctx,
-         "読み込み用のファイルになにも入っていません。\r\n"
-         "アプリケーションから直接読み込んでいる場合は\r\n"
-         "メモリの制限にひっかかっている可能性があります。\r\n"
-         "ファイルから読み込んでください");
+    Fail(ctx, Msg::kEmptyDocumentFile);
     return AcquireResult::Failed;
   }
   return AcquireResult::Ready;

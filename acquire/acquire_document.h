@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/user_messages.h"
-#include "outline/outline_model.h"
+#include "common/run_state.h"
 #include "platform/ports.h"
 
 namespace kivra {
@@ -40,19 +40,19 @@ std::string SourceFile();         // "ファイル"
 
 enum class AcquireResult { Ready, Failed, Cancelled };
 
-// Sets m.JumpTargetName, m.TempFilePath and m.TargetWindowTitle. Ready: a
-// non-empty file is at m.TempFilePath. Failed: its message has been shown.
-// Cancelled: the file dialog was cancelled; nothing was shown. btnStart is
-// enabled again at every end but Ready (after the message, if any).
+// Sets the run state m (JumpTargetName, TempFilePath, TargetWindowTitle).
+// Ready: a non-empty file is at m.TempFilePath. Failed: its message has been
+// shown. Cancelled: the file dialog was cancelled; nothing was shown. The
+// Start is enabled again at every end but Ready (after the message, if any).
 // TempFilePath is a path in the file system's own encoding (UTF-8), never
 // converted, so that any file name opens.
-AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
+AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
                               const std::string& documentSource,
                               const std::string& jumpTargetName,
                               int32_t& waitTime);
 
 // The clipboard wait: 30 ms, then up to 50 rounds of 200 ms while the
-// clipboard has no text, btnStart disabled, the question beep after the
+// clipboard has no text, the Start disabled, the question beep after the
 // tenth round. True when text arrived.
 bool WaitForClipboardText(AcquireContext& ctx);
 

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -18,7 +17,7 @@
 #include "app/program_icon.h"
 #include "app/version.h"
 #include "common/kivra_error.h"
-#include "config/system_file.h"
+#include "config/messages.h"
 #include "jString/codec.h"
 #include "platform/desktop/null_desktop.h"
 #include "platform/qt/qt_ports.h"
@@ -34,6 +33,12 @@ QString ToQt(const std::string& cp932) {
   return QString::fromStdString(Cp932ToUtf8(cp932));
 }
 std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString()); }
+
+// The chosen item's bytes as the system file gave them.
+std::string ItemBytes(const QComboBox& box) {
+  const QVariant bytes = box.currentData();
+  return bytes.isValid() ? bytes.toByteArray().toStdString() : FromQt(box.currentText());
+}
 
 constexpr int kLeft = 269, kTop = 107, kOuterWidth = 481, kOuterHeight = 487;
 constexpr int kListTop = 88;
@@ -65,6 +70,33 @@ class TfrmKivra1::ViewControls : public IOutlineControls {
   void SetRightEnabled(bool enabled) override { w_.btnRight->setEnabled(enabled); }
   void SetLevelCaption(const std::string& cp932) override { w_.lblLevel->setText(ToQt(cp932)); }
   void SetCountCaption(const std::string& cp932) override { w_.SetCountCaption(ToQt(cp932)); }
+
+ private:
+  TfrmKivra1& w_;
+};
+
+// What a Start shows, on the window's widgets.
+class TfrmKivra1::StartScreen : public IStartScreen {
+ public:
+  explicit StartScreen(TfrmKivra1& w) : w_(w) {}
+  SearchBoxState ReadSearchBox() override { return w_.ReadSearchBox(); }
+  void WriteSearchBox(const SearchBoxState& box) override { w_.WriteSearchBox(box); }
+  void SetStartEnabled(bool enabled) override { w_.SetStartEnabled(enabled); }
+  void SetOutlineButtonsEnabled(bool enabled) override {
+    w_.btnLeft->setEnabled(enabled);
+    w_.btnRight->setEnabled(enabled);
+    w_.btnEdazu->setEnabled(enabled);
+  }
+  void ClearOutline() override { w_.view_->ClearList(); }
+  void ShowSearchLevel(int level) override {
+    w_.lblLevel->setText(QString::number(level));
+    w_.lblLevel->repaint();
+  }
+  void ShowItemCount(int count) override {
+    w_.SetCountCaption(QString::number(count));
+    w_.Label1->repaint();
+  }
+  void ShowOutline() override { w_.view_->ShowOutlineList(0); }
 
  private:
   TfrmKivra1& w_;
@@ -102,7 +134,12 @@ TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
   setupControls();
   setupTabOrder();
   viewControls_ = std::make_unique<ViewControls>(*this);
-  view_ = std::make_unique<OutlineView>(model_, *ListBox1, *viewControls_, *messages_);
+  session_ = std::make_unique<KivraSession>(SessionPorts{
+      *messages_, *services_.clipboard, *services_.waiter, *services_.desktop,
+      services_.chooseFile});
+  view_ = std::make_unique<OutlineView>(session_->Model(), *ListBox1, *viewControls_,
+                                        *messages_);
+  startScreen_ = std::make_unique<StartScreen>(*this);
   connectHandlers();
   created_ = FormCreate();
   if (created_) aboutBox_ = new TAboutBox(this);  // created hidden, as at start-up
@@ -154,20 +191,8 @@ void TfrmKivra1::setupControls() {
   ListBox1->setFont(PGothicFont(16));
   ListBox1->setGeometry(0, kListTop, 457, 353);
 
-  auto hiddenMemo = [this](QPlainTextEdit*& m, const char* name, QRect place) {
-    m = new QPlainTextEdit(this);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setGeometry(place);
-    m->setVisible(false);
-  };
-  hiddenMemo(Memo1, "Memo1", {416, 40, 105, 25});
-  Memo1->setToolTip(QStringLiteral("アウトライン作成命令"));
-
   button(btnEdazu, "btnEdazu", QStringLiteral("枝図"),
          QStringLiteral("枝図か通常図かトグル"), {152, 56, 65, 25}, PGothicFont(15));
-  hiddenMemo(Memo2, "Memo2", {464, 136, 65, 25});
-  hiddenMemo(RichEdit1, "RichEdit1", {480, 208, 185, 89});
 
   button(btnCopy, "btnCopy", QStringLiteral("Copy"),
          QStringLiteral("アウトラインをクリップボードへコピー"), {272, 48, 49, 17},
@@ -253,16 +278,18 @@ void TfrmKivra1::connectHandlers() {
 }
 
 bool TfrmKivra1::FormCreate() {
-  const LoadSystemFileResult loaded = LoadSystemFile(services_.programDir);
+  const LoadSystemFileResult loaded = session_->Open(services_.programDir);
   if (!loaded.fatalMessage.empty()) {
     // At start-up the window is not topmost: the message is shown plainly.
     services_.boxes->ShowMessage(loaded.fatalMessage, Topmost::Keep);
     return false;
   }
-  programDir_ = loaded.ProgramDir;
-  systemFilePath_ = loaded.SystemFilePath;
-  for (const std::string& target : loaded.lists.targets) ComboBox2->addItem(ToQt(target));
-  for (const std::string& style : loaded.lists.styles) StyleBox1->addItem(ToQt(style));
+  // Each item keeps its system-file bytes: some CP932 codes (0xED40…) do not
+  // come back the same from Unicode, and targets are found by their bytes.
+  for (const std::string& target : loaded.lists.targets)
+    ComboBox2->addItem(ToQt(target), QByteArray::fromStdString(target));
+  for (const std::string& style : loaded.lists.styles)
+    StyleBox1->addItem(ToQt(style), QByteArray::fromStdString(style));
   ComboBox2->setCurrentIndex(0);
   StyleBox1->setCurrentIndex(0);
   ComboBox1->setCurrentIndex(0);
@@ -346,8 +373,7 @@ void TfrmKivra1::btnHelpClick() {
   RunHandler([this] {
     if (helpWindow_ == nullptr) helpWindow_ = new THelpWindow(this);
     if (!helpWindow_->LoadHelpFile(services_.helpFile)) {
-      messages_->ShowMessage(Utf8ToCp932("ヘルプファイル " + services_.helpFile +
-                                         " が見つかりません"),
+      messages_->ShowMessage(MessageWith(Msg::kNoHelpFile, {Utf8ToCp932(services_.helpFile)}),
                              Topmost::Suspend);
       return;
     }
@@ -443,7 +469,19 @@ void TfrmKivra1::ListBox1Click() {
 }
 
 void TfrmKivra1::btnStartClick() {
-  RunHandler([this] { RunStart(); });
+  RunHandler([this] {
+    const StartChoice choice{StyleBox1->currentIndex(), ItemBytes(*StyleBox1),
+                             FromQt(ComboBox1->currentText()), ItemBytes(*ComboBox2)};
+    session_->Start(choice, *startScreen_);
+  });
+}
+
+void TfrmKivra1::JumpToRow(int row) {
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(ListBox1->Count()));
+  for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
+  session_->Jump(rows, row, ItemBytes(*ComboBox2),
+                 [this](int r) { return view_->RowToItem(r); });
 }
 
 }  // namespace kivra

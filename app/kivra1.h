@@ -11,14 +11,14 @@
 #include <string>
 
 #include "app/message_sink.h"
-#include "config/styles.h"
 #include "outline/outline_model.h"
 #include "platform/ports.h"
+#include "session/kivra_session.h"
+#include "view/search_box_state.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kivra {
@@ -68,13 +68,14 @@ class TfrmKivra1 : public QWidget {
   // Shows `show` with the window out of the topmost band when it is in it.
   void SuspendTopmost(const std::function<void()>& show);
 
-  OutlineModel& Model() { return model_; }
+  KivraSession& Session() { return *session_; }
+  OutlineModel& Model() { return session_->Model(); }
   OutlineView& View() { return *view_; }
   IUserMessages& Messages();
   TAboutBox* AboutBox() const { return aboutBox_; }
   THelpWindow* HelpWindow() const { return helpWindow_; }
-  const std::string& SystemFilePath() const { return systemFilePath_; }
-  int32_t WaitTime() const { return waitTime_; }
+  const std::string& SystemFilePath() const { return session_->SystemFilePath(); }
+  int32_t WaitTime() const { return session_->WaitTime(); }
   bool WasTopmost = false;
 
   // The controls, named as in the form.
@@ -83,10 +84,7 @@ class TfrmKivra1 : public QWidget {
   QPushButton* btnLeft;
   QPushButton* btnRight;
   KivraListBox* ListBox1;
-  QPlainTextEdit* Memo1;
   QPushButton* btnEdazu;
-  QPlainTextEdit* Memo2;
-  QPlainTextEdit* RichEdit1;
   QPushButton* btnCopy;
   QPushButton* btnHelp;
   QPushButton* btnAbout;
@@ -108,6 +106,7 @@ class TfrmKivra1 : public QWidget {
  private:
   class WindowMessages;
   class ViewControls;
+  class StartScreen;
 
   void setupWindow();
   void setupControls();
@@ -123,7 +122,6 @@ class TfrmKivra1 : public QWidget {
   void SetCountCaption(const QString& text);
   SearchBoxState ReadSearchBox() const;
   void WriteSearchBox(const SearchBoxState& box);
-  void RunStart();
   void JumpToRow(int row);
 
   KivraServices services_;
@@ -133,14 +131,9 @@ class TfrmKivra1 : public QWidget {
   std::unique_ptr<IDesktop> ownDesktop_;
   std::unique_ptr<WindowMessages> messages_;
   std::unique_ptr<ViewControls> viewControls_;
+  std::unique_ptr<KivraSession> session_;
   std::unique_ptr<OutlineView> view_;
-  OutlineModel model_;
-  // The command list and style settings live from one Start to the next, as
-  // the pseudo-style with an empty search text reuses them.
-  StyleState style_;
-  std::string programDir_;
-  std::string systemFilePath_;
-  int32_t waitTime_ = 0;
+  std::unique_ptr<StartScreen> startScreen_;
   bool created_ = false;
   bool busy_ = false;
   bool outerSizeFitted_ = false;

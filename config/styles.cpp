@@ -3,11 +3,12 @@
 // search box's text.
 #include "config/styles.h"
 
+#include "config/messages.h"
+
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
-#include "jString/sjis_case.h"
 
 namespace kivra {
 
@@ -25,13 +26,8 @@ int32_t SettingValue(const std::string& line) {
 
 }  // namespace
 
-bool AddToSearchHistory(SearchBoxState& box, const std::string& text) {
-  for (const std::string& item : box.items) {
-    if (CompareCp932IgnoreCase(item, text) == 0) return false;
-  }
-  box.items.push_back(text);
-  box.selected = static_cast<int>(box.items.size()) - 1;
-  return true;
+bool IsSearchTextStyle(const std::string& selectedName) {
+  return selectedName == syskeys::Get().readTextStyle;
 }
 
 void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
@@ -85,10 +81,8 @@ void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
   ReadStyleBlockFromBytes(st, ReadFileBytes(systemFilePath), messages);
 }
 
-void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
+void BuildSearchTextCommands(StyleState& st, const std::string& text,
                              IUserMessages& messages) {
-  const std::string text = searchBox.text;
-  if (!text.empty()) AddToSearchHistory(searchBox, text);
   if (!text.empty()) {
     st.Memo1.clear();
     st.Memo1.push_back(text);
@@ -100,17 +94,17 @@ void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
 
 void SelectStyle(StyleState& st, int selectedIndex,
                  const std::string& selectedName,
-                 const std::string& systemFilePath, SearchBoxState& searchBox,
+                 const std::string& systemFilePath, const std::string& searchText,
                  IUserMessages& messages) {
   st.SelectedStyleIndex = selectedIndex;
   st.SelectedStyleName = selectedName;
-  if (selectedName == syskeys::Get().readTextStyle) {
-    BuildSearchTextCommands(st, searchBox, messages);
+  if (IsSearchTextStyle(selectedName)) {
+    BuildSearchTextCommands(st, searchText, messages);
   } else {
     ReadStyleBlock(st, systemFilePath, messages);
   }
   if (st.CommandCount == 0) {
-    messages.ShowMessage(Utf8ToCp932("Kivraマークの記述がありません"),
+    messages.ShowMessage(Message(Msg::kNoMarks),
                          Topmost::Suspend);
   }
 }

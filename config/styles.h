@@ -10,17 +10,6 @@
 
 namespace kivra {
 
-// The search box as the style code sees it: its text and its history list.
-struct SearchBoxState {
-  std::string text;                // CP932
-  std::vector<std::string> items;  // drop-down history, in order of first use
-  int selected = -1;
-};
-
-// Appends text to the history unless an entry equal to it without regard to
-// letter case is there; selects the new entry. Returns true when appended.
-bool AddToSearchHistory(SearchBoxState& box, const std::string& text);
-
 struct StyleState {
   std::vector<std::string> Memo1;  // the command list; entry 0 is the header
   bool TreeDiagramFlag = false;
@@ -31,18 +20,24 @@ struct StyleState {
   std::string SelectedStyleName;
 };
 
+// Whether selectedName is the pseudo-style that takes its mark from the
+// search text ("文字列読み込み").
+bool IsSearchTextStyle(const std::string& selectedName);
+
 // A line that begins with "表題:" inside a style block ends that block (it
 // adds no entry) and starts the next style, as the style list counts it.
+// searchText (CP932) is the mark of the pseudo-style; empty keeps the
+// previous commands.
 void SelectStyle(StyleState& st, int selectedIndex,
                  const std::string& selectedName,
-                 const std::string& systemFilePath, SearchBoxState& searchBox,
+                 const std::string& systemFilePath, const std::string& searchText,
                  IUserMessages& messages);
 void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
                     IUserMessages& messages);
 // ReadStyleBlock over the system file's bytes (tests, fuzzing).
 void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
                              IUserMessages& messages);
-void BuildSearchTextCommands(StyleState& st, SearchBoxState& searchBox,
+void BuildSearchTextCommands(StyleState& st, const std::string& searchText,
                              IUserMessages& messages);
 
 // Mark line → pattern. On an unpaired quote shows its message (under the

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "common/kivra_error.h"
+#include "config/messages.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 
@@ -16,10 +17,10 @@ namespace {
 
 std::string ReasonText(int err) {
   switch (err) {
-    case ENOENT: return Utf8ToCp932("ファイルがありません");
-    case EACCES: return Utf8ToCp932("読み取りが許可されていません");
-    case EISDIR: return Utf8ToCp932("フォルダです");
-    default: return Utf8ToCp932("読み込めません");
+    case ENOENT: return Message(Msg::kFileMissing);
+    case EACCES: return Message(Msg::kReadNotPermitted);
+    case EISDIR: return Message(Msg::kIsFolder);
+    default: return Message(Msg::kCannotRead);
   }
 }
 

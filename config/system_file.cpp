@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/kivra_error.h"
+#include "config/messages.h"
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
 #include "jString/codec.h"
@@ -70,8 +71,7 @@ LoadSystemFileResult LoadSystemFile(const std::string& programDir) {
 
   struct stat st {};
   if (stat(result.SystemFilePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    result.fatalMessage = Utf8ToCp932(result.SystemFilePath) +
-                          Utf8ToCp932(" Kivraシステムファイルがありません");
+    result.fatalMessage = MessageWith(Msg::kNoSystemFile, {Utf8ToCp932(result.SystemFilePath)});
     return result;
   }
   std::string bytes;
@@ -84,7 +84,7 @@ LoadSystemFileResult LoadSystemFile(const std::string& programDir) {
   }
   result.lists = ListSystemFile(bytes);
   if (result.lists.styles.empty()) {
-    result.fatalMessage = Utf8ToCp932("Kivraのデータがありません");
+    result.fatalMessage = Message(Msg::kNoStyles);
     return result;
   }
   result.lists.styles.push_back(k.readTextStyle);

@@ -34,8 +34,8 @@ class SysLineReader {
 bool BeginsWith(std::string_view line, std::string_view key);
 
 struct SystemFileLists {
-  std::vector<std::string> targets;  // ComboBox2: the targets, then "クリップボード"
-  std::vector<std::string> styles;   // StyleBox1: the titles, then "文字列読み込み"
+  std::vector<std::string> targets;  // the jump targets, then "クリップボード"
+  std::vector<std::string> styles;   // the style titles, then "文字列読み込み"
 };
 
 struct LoadSystemFileResult {

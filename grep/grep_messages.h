@@ -1,6 +1,6 @@
 // The fixed texts the grep component reports. Every rejected pattern maps to
-// one GrepErrorCode; the texts themselves live in one table (grep_messages.cpp)
-// so callers and tests never spell them twice.
+// one GrepErrorCode; the texts themselves live in the program's message table
+// (config/messages.cpp), so callers and tests never spell them twice.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/messages.h"
 #include "config/sys_keys.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
@@ -66,13 +67,13 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   const std::string& repeatScript = keys[2];
   const std::string& afterScript = keys[3];
   if (headScript.empty() || searchScript.empty()) {
-    ctx.messages.ShowMessage(
-        JumpTargetName + Cp932(" アプリでのジャンプの方法が正しく指定されていません"),
-        Topmost::Suspend);
+    ctx.messages.ShowMessage(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}),
+                             Topmost::Suspend);
     return;
   }
   if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0)) {
-    ctx.messages.ShowMessage(TargetWindowTitle + Cp932("が見つかりません"), Topmost::Suspend);
+    ctx.messages.ShowMessage(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}),
+                             Topmost::Suspend);
     return;
   }
 

@@ -11,7 +11,7 @@
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "outline/extraction.h"
-#include "outline/outline_messages.h"
+#include "config/messages.h"
 #include "outline/utf8_in_place.h"
 
 namespace kivra {
@@ -34,12 +34,12 @@ void AskForLargePages(char* data, size_t size) {
 std::string ReadWholeFile(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
-    const char* what = errno == ENOENT ? kMsgNoSuchFile : kMsgCannotOpenFile;
-    throw FileError(what + Utf8ToCp932(path));
+    const Msg what = errno == ENOENT ? Msg::kNoSuchDocument : Msg::kCannotOpenDocument;
+    throw FileError(Message(what) + Utf8ToCp932(path));
   }
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
-    throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
+    throw FileError(Message(Msg::kCannotReadDocument) + Utf8ToCp932(path));
   // A regular file is read straight into a buffer of its size; what follows
   // (a file that grew meanwhile, or one of no known size) is appended.
   std::string bytes;
@@ -51,7 +51,8 @@ std::string ReadWholeFile(const std::string& path) {
   }
   char more[1 << 16];
   for (size_t got; (got = std::fread(more, 1, sizeof more, file.get())) > 0;) bytes.append(more, got);
-  if (std::ferror(file.get())) throw FileError(kMsgCannotReadFile + Utf8ToCp932(path));
+  if (std::ferror(file.get()))
+    throw FileError(Message(Msg::kCannotReadDocument) + Utf8ToCp932(path));
   return bytes;
 }
 

@@ -12,7 +12,7 @@
 #include "grep/tgrep.h"
 #include "outline/code_collector.h"
 #include "outline/level_commands.h"
-#include "outline/outline_messages.h"
+#include "config/messages.h"
 
 namespace kivra {
 namespace {
@@ -67,17 +67,17 @@ ExtractionResult RunExtraction(OutlineModel& m,
       if (hooks.onLevel) hooks.onLevel(m.CurrentGrepLevel);
     }
     if (!SearchAllLevels(levels.patterns, cp932Document, collector, hooks))
-      messages.ShowMessage(kMsgSearchInterrupted, Topmost::Keep);
+      messages.ShowMessage(Message(Msg::kSearchInterrupted), Topmost::Keep);
   }
-  if (levels.moreThanNineLevels) messages.ShowMessage(kMsgAtMostNineLevels, Topmost::Suspend);
+  if (levels.moreThanNineLevels) messages.ShowMessage(Message(Msg::kAtMostNineLevels), Topmost::Suspend);
 
   m.MatchCount = collector.WriteCodes(m, fixedEntry);
-  if (collector.Overflowed()) messages.ShowMessage(kMsgOutlineCut, Topmost::Suspend);
+  if (collector.Overflowed()) messages.ShowMessage(Message(Msg::kOutlineCut), Topmost::Suspend);
   if (collector.LineBeyondCodeRange())
-    messages.ShowMessage(kMsgLineBeyondCodeRange, Topmost::Suspend);
+    messages.ShowMessage(Message(Msg::kLineBeyondCodeRange), Topmost::Suspend);
 
   if (m.MatchCount == 1) {
-    messages.ShowMessage(kMsgNoMatchingLine, Topmost::Suspend);
+    messages.ShowMessage(Message(Msg::kNoMatchingLine), Topmost::Suspend);
     return ExtractionResult::NoMatch;
   }
 

@@ -20,8 +20,8 @@ std::string LoadDocument(const std::string& path);
 // All levels are searched in one pass over the document: onLevel is called
 // for levels 1..n as their commands join the search, before the pass.
 struct ExtractionHooks {
-  std::function<void(int level)> onLevel;  // the level being searched (lblLevel)
-  std::function<void(int count)> onCount;  // item count after the merge (Label1)
+  std::function<void(int level)> onLevel;  // the level being searched
+  std::function<void(int count)> onCount;  // item count after the merge
   std::function<void()> pump;              // keeps the caller's events flowing
   // Set (from the pump) to stop the search: "検索中断しました" is shown and the
   // outline is built from the headings found before the stop.

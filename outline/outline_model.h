@@ -1,5 +1,5 @@
-// The outline built by the last Start, how much of it is shown, and where the
-// document came from. One instance for the whole program.
+// The outline built by the last Start and how much of it is shown. One
+// instance for the whole program; where the document came from is RunState.
 #pragma once
 
 #include <array>
@@ -33,11 +33,6 @@ struct OutlineModel {
   int32_t InitialLevel = 0;
   int32_t MaxLevel = 0;
   int32_t FixedLineNumber = 0;
-
-  // Run state.
-  std::string TempFilePath;
-  std::string JumpTargetName;
-  std::string TargetWindowTitle;
 
   std::vector<std::string>& ItemTexts() { return TextTable[0]; }
   std::vector<std::string>& TreeTexts() { return TextTable[1]; }

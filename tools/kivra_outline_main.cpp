@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/kivra_error.h"
+#include "config/messages.h"
 #include "config/styles.h"
+#include "config/sys_keys.h"
 #include "config/system_file.h"
 #include "grep/tgrep.h"
 #include "jString/codec.h"
@@ -23,19 +25,6 @@ constexpr int kExitFound = 0;
 constexpr int kExitNothingMatched = 1;
 constexpr int kExitError = 2;
 
-// "文字列読み込み", the pseudo-style that takes its mark from the search text.
-constexpr char kSearchTextStyle[] = "\x95\xB6\x8E\x9A\x97\xF1\x93\xC7\x82\xDD\x8D\x9E\x82\xDD";
-// " Kivraシステムファイルがありません", after the path.
-constexpr char kMsgNoSystemFile[] =
-    " Kivra\x83V\x83X\x83" "e\x83\x80\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB9\x82\xF1";
-// "Kivraのデータがありません"
-constexpr char kMsgNoStyles[] =
-    "Kivra\x82\xCC\x83" "f\x81[\x83^\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// "Kivraタイプを先に選択してください"
-constexpr char kMsgNoCommands[] =
-    "Kivra\x83^\x83" "C\x83v\x82\xF0\x90\xE6\x82\xC9\x91I\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82"
-    "\xBE\x82\xB3\x82\xA2";
 
 void PrintUtf8Line(std::string line) {
   line += '\n';
@@ -67,17 +56,17 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
       o.systemFile.empty() ? ProgramDir() + "kivra.sys" : o.systemFile;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(systemFile, ec)) {
-    messages.ShowMessage(Utf8ToCp932(systemFile) + kMsgNoSystemFile, Topmost::Keep);
+    messages.ShowMessage(MessageWith(Msg::kNoSystemFile, {Utf8ToCp932(systemFile)}), Topmost::Keep);
     return false;
   }
   std::vector<std::string> titles = ListSystemFile(ReadFileBytes(systemFile)).styles;
   if (titles.empty()) {
-    messages.ShowMessage(kMsgNoStyles, Topmost::Keep);
+    messages.ShowMessage(Message(Msg::kNoStyles), Topmost::Keep);
     return false;
   }
-  titles.push_back(kSearchTextStyle);
+  titles.push_back(syskeys::Get().readTextStyle);
 
-  SearchBoxState searchBox;
+  std::string searchText;
   int index = static_cast<int>(titles.size()) - 1;
   if (o.style) {
     const std::string wanted = Utf8ToCp932(*o.style);
@@ -89,11 +78,11 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
       return false;
     }
   } else {
-    searchBox.text = Utf8ToCp932(*o.search);
+    searchText = Utf8ToCp932(*o.search);
   }
-  SelectStyle(st, index, titles[index], systemFile, searchBox, messages);
+  SelectStyle(st, index, titles[index], systemFile, searchText, messages);
   if (st.Memo1.empty()) {
-    messages.ShowMessage(kMsgNoCommands, Topmost::Suspend);
+    messages.ShowMessage(Message(Msg::kSelectTypeFirst), Topmost::Suspend);
     return false;
   }
   return true;
@@ -109,7 +98,6 @@ int RunOutline(const Options& o, StderrMessages& messages) {
   m.InitialLevel = st.InitialLevel;
   m.FixedLineNumber = st.FixedLineNumber;
   m.ShownLevel = m.InitialLevel;
-  m.TempFilePath = o.document;
   if (RunExtraction(m, st.Memo1, document, messages) == ExtractionResult::NoMatch)
     return kExitNothingMatched;
 

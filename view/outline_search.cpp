@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/messages.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"
 #include "jString/sjis_case.h"
@@ -62,8 +63,7 @@ void SearchOutlineList(IListBox& list, SearchBoxState& box,
     if (redisplay) redisplay();
     return;
   }
-  messages.ShowMessage("<" + text + Utf8ToCp932(">は見つかりませんでした"),
-                       Topmost::Keep);
+  messages.ShowMessage(MessageWith(Msg::kNotFound, {text}), Topmost::Keep);
 }
 
 void CopyOutlineList(const IListBox& list, IClipboard& clipboard,
@@ -74,10 +74,7 @@ void CopyOutlineList(const IListBox& list, IClipboard& clipboard,
     joined += "\r\n";
   }
   clipboard.SetTextUtf8(Cp932ToUtf8(joined));
-  messages.ShowMessage(
-      Utf8ToCp932("クリップボードにリストをコピーしました。\r\n"
-                  "アプリケーション上で貼りつけてください。"),
-      Topmost::Suspend);
+  messages.ShowMessage(Message(Msg::kListCopied), Topmost::Suspend);
 }
 
 }  // namespace kivra

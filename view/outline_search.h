@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/user_messages.h"
-#include "config/styles.h"
+#include "view/search_box_state.h"
 #include "platform/ports.h"
 #include "view/list_box.h"
 

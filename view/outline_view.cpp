@@ -3,24 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/messages.h"
 #include "jString/codec.h"
 
 namespace kivra {
 
 namespace {
-const std::string& RowMappingBroken() {
-  static const std::string text = Utf8ToCp932("読み込んだデータが壊れています");
-  return text;
-}
-const std::string& ItemMappingBroken() {
-  static const std::string text =
-      Utf8ToCp932("読み込んだデータまたはリストボックスのデータが壊れています");
-  return text;
-}
-const std::string& NothingAtLevel() {
-  static const std::string text = Utf8ToCp932("このレベルのものはありません");
-  return text;
-}
+const std::string& RowMappingBroken() { return Message(Msg::kDataBroken); }
+const std::string& ItemMappingBroken() { return Message(Msg::kDataOrListBroken); }
+const std::string& NothingAtLevel() { return Message(Msg::kNothingAtThisLevel); }
 }  // namespace
 
 OutlineView::OutlineView(OutlineModel& model, IListBox& list,

@@ -116,19 +116,31 @@ void KivraListBox::SetItemIndex(int row) {
 }
 
 void KivraListBox::OnCurrentChanged(const QModelIndex& current) {
-  if (programChange_ || !current.isValid()) return;
+  if (programChange_ || !userInput_ || !current.isValid()) return;
   changedDuringPress_ = true;
   emit userSelected(current.row());
 }
 
 void KivraListBox::mousePressEvent(QMouseEvent* event) {
+  FlagScope user(userInput_);
   changedDuringPress_ = false;
   const QModelIndex at = indexAt(event->position().toPoint());
   pressedRow_ = at.isValid() ? at.row() : -1;
   QListView::mousePressEvent(event);
 }
 
+void KivraListBox::mouseMoveEvent(QMouseEvent* event) {
+  FlagScope user(userInput_);  // a drag with the button down moves the selection
+  QListView::mouseMoveEvent(event);
+}
+
+void KivraListBox::keyPressEvent(QKeyEvent* event) {
+  FlagScope user(userInput_);
+  QListView::keyPressEvent(event);
+}
+
 void KivraListBox::mouseReleaseEvent(QMouseEvent* event) {
+  FlagScope user(userInput_);
   QListView::mouseReleaseEvent(event);
   const QModelIndex at = indexAt(event->position().toPoint());
   if (event->button() == Qt::LeftButton && !changedDuringPress_ && at.isValid() &&

@@ -2,6 +2,9 @@
 // model that converts only the rows being painted, so that refilling tens of
 // thousands of rows costs no widget items. Selections made through IListBox
 // are the program's; only the user's own clicks and keys raise userSelected.
+// Qt also makes a row current on its own (focus entering an unselected list,
+// a model reset): such changes arrive outside the user's input events and
+// raise nothing.
 #pragma once
 
 #include <QAbstractListModel>
@@ -48,7 +51,9 @@ class KivraListBox : public QListView, public IListBox {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnCurrentChanged(const QModelIndex& current);
@@ -56,6 +61,8 @@ class KivraListBox : public QListView, public IListBox {
 
   Cp932RowModel model_;
   bool programChange_ = false;
+  // Set while the list handles a mouse or key event of the user.
+  bool userInput_ = false;
   // A click on the row that is already selected changes nothing, yet it is
   // a selection by the user all the same.
   bool changedDuringPress_ = false;

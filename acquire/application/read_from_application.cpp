@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "config/messages.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "vbfunc/activate_app_window.h"
@@ -86,10 +87,9 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   const std::string& fileOutputScript = keys[2];
 
   if (selectAllScript.empty() && fileOutputScript.empty())
-    return Fail(ctx, JumpTargetName + Cp932(" アプリでの全範囲指定またはファイル出力の方法がありません"),
-                waitTime);
+    return Fail(ctx, MessageWith(Msg::kNoReadScripts, {JumpTargetName}), waitTime);
   if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0))
-    return Fail(ctx, TargetWindowTitle + Cp932("が見つかりません"), waitTime);
+    return Fail(ctx, MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}), waitTime);
 
   AppReadResult result;
   result.waitTime = waitTime;
@@ -100,10 +100,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
     SendKeyScript(ctx.desktop, fileOutputScript);
     if (!WaitForDialog(ctx, mainWindow)) {
       ActivateAppWindow(ctx.desktop, "Kivra", "", 0);
-      return Fail(ctx, TargetWindowTitle +
-                           Cp932(" の保存ダイアログが前面に出てきません。\r\n"
-                                 "open: のキー操作を確かめてください"),
-                  waitTime);
+      return Fail(ctx, MessageWith(Msg::kNoSaveDialog, {TargetWindowTitle}), waitTime);
     }
     ctx.waiter.Wait(kSaveDialogSettleMs);
     SendKeyScript(ctx.desktop, PathEntryScript(TempFilePath));

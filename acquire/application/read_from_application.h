@@ -19,7 +19,7 @@ struct AppReadContext {
   IClipboard& clipboard;
   IWaiter& waiter;
   IUserMessages& messages;
-  std::function<void(bool)> setStartEnabled;  // btnStart
+  std::function<void(bool)> setStartEnabled;  // whether a new Start may be asked for
   std::string systemFilePath;
 };
 

@@ -73,7 +73,7 @@ class AcquireTest : public ::testing::Test {
                        return appOutcome;
                      },
                      ""};
-  OutlineModel m;
+  RunState m;
   int32_t waitTime = 0;
 };
 
@@ -161,10 +161,13 @@ TEST_F(AcquireTest, ApplicationThatSavedTheFileItselfLeavesTheClipboardAlone) {
 
 TEST_F(AcquireTest, FailedApplicationReadEndsWithStartEnabled) {
   ctx.programDir = dir.string() + "/";
-  appOutcome = {false, false, 0};
+  // The reading loaded its wait time before it failed: the next jump waits it.
+  waitTime = 500;
+  appOutcome = {false, false, 1200};
   EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Failed);
   EXPECT_EQ(startEnabled, std::vector<bool>{true});
   EXPECT_EQ(clipboard.reads, 0);
+  EXPECT_EQ(waitTime, 1200);
 }
 
 TEST_F(AcquireTest, FileSource) {

@@ -1,6 +1,7 @@
 // The Start command on the real window: files in UTF-8 and code page 932
 // with either line break, the clipboard, failures, and what the outline
 // list does afterwards (levels, search, the user's selection).
+#include <functional>
 #include <sstream>
 
 #include "tests/app/window_fixture.h"
@@ -53,7 +54,7 @@ TEST_F(StartTest, OutlinesFilesInEitherEncodingAndEitherLineBreak) {
     StartFromFile(path);
     ExpectConstitutionOutline();
     EXPECT_TRUE(sink.shown.empty());
-    EXPECT_EQ(window->Model().TempFilePath, path);
+    EXPECT_EQ(window->Session().Run().TempFilePath, path);
   }
   EXPECT_FALSE(fs::exists(dir / "kivratmp.tmp")) << "a chosen file is read in place";
 }
@@ -109,6 +110,92 @@ TEST_F(StartTest, SearchSelectsWithoutJumpingAndAUserClickJumps) {
   EXPECT_EQ(clipboard.text, "第一章　天皇");
 }
 
+// Qt makes a row current when the focus enters a list without one; that is
+// no choice of the user and must not jump. A key on the list still does.
+TEST_F(StartTest, FocusEnteringTheListNeverJumps) {
+  CreateShown();
+  window->ComboBox2->setCurrentIndex(1);  // jump target: クリップボード
+  KivraListBox* list = window->ListBox1;
+  struct Way {
+    const char* name;
+    std::function<void()> enter;
+  } ways[] = {
+      {"Tab from the button before the list",
+       [&] {
+         window->btnRight->setEnabled(true);
+         window->btnRight->setFocus(Qt::OtherFocusReason);
+         QTest::keyClick(window->btnRight, Qt::Key_Tab);
+       }},
+      {"the window activated again with the list focused",
+       [&] {
+         list->setFocus(Qt::OtherFocusReason);
+         QWidget other;  // the user switches to another window and back
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         window->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    window->btnEND->setFocus(Qt::OtherFocusReason);
+    StartFromFile(TestData("kenpo-plain.utf8.txt"));  // a fresh list, no row selected
+    ASSERT_EQ(list->ItemIndex(), -1);
+    clipboard.text = "the user's text";
+    sink.beeps.clear();
+    way.enter();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(clipboard.text, "the user's text") << "no jump without a click or key";
+    EXPECT_TRUE(sink.beeps.empty());
+  }
+  // The user's key on the focused list is a choice and jumps.
+  QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_GE(list->ItemIndex(), 0);
+  EXPECT_EQ(clipboard.text, Rows()[static_cast<size_t>(list->ItemIndex())]);
+}
+
+// Targets are found by their system-file bytes. 0xED40 (an NEC-selected IBM
+// extension) comes back from Unicode as another code, so the name must not
+// make the trip through the combo box's text.
+TEST_F(StartTest, TargetNamesKeepTheirSystemFileBytes) {
+  const std::string name = Utf8ToCp932("エディタ") + "\xED\x40";
+  ASSERT_NE(Utf8ToCp932(Cp932ToUtf8(name)), name) << "the round trip changes the name";
+  std::ofstream(dir / "kivra.sys", std::ios::binary)
+      << Utf8ToCp932("[飛び先指定]\r\n対象:") << name
+      << Utf8ToCp932("\r\n行頭:^{HOME}\r\n検索:^f\r\n終了:\r\n[飛び先指定終了]\r\n"
+                     "表題:章\r\n^第[一二三四五六七八九十]+章\r\n終了:\r\n");
+  Create(nullptr);
+  window->show();
+  ASSERT_TRUE(window->Created());
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_EQ(window->Session().Run().JumpTargetName, name);
+
+  // The jump finds the target's scripts (then no window: there is no desktop).
+  KivraListBox* list = window->ListBox1;
+  const QModelIndex chapter = list->model()->index(1, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(chapter).center());
+  ASSERT_FALSE(sink.shown.empty());
+  EXPECT_EQ(sink.shown.back().utf8, Cp932ToUtf8(name) + "が見つかりません");
+}
+
+// After a Start that ended early the held outline is half overwritten: the
+// level buttons and the tree toggle stay off until a run completes.
+TEST_F(StartTest, NoOutlineButtonsAfterAStartThatEndedEarly) {
+  CreateShown();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_TRUE(window->btnLeft->isEnabled());
+  const std::string plain = (dir / "plain.txt").string();
+  std::ofstream(plain) << "no headings here\n";
+  StartFromFile(plain);
+  for (QPushButton* b : {window->btnLeft, window->btnRight, window->btnEdazu})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  EXPECT_TRUE(window->btnLeft->isEnabled());
+  EXPECT_TRUE(window->btnEdazu->isEnabled());
+}
+
 TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   CreateShown();
   // A pattern the engine rejects: the platform error box.
@@ -116,6 +203,9 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   StartFromFile(TestData("kenpo-plain.utf8.txt"));
   ASSERT_EQ(sink.shown.size(), 1u);
   EXPECT_TRUE(sink.shown[0].error);
+  EXPECT_EQ(sink.shown[0].utf8,
+            "右ブラケット\"]\"が必要です\r\nスタイル「壊れた印」 階層 1: ^第[一二【】");
+  EXPECT_EQ(window->lblLevel->text(), QStringLiteral("1"));
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_TRUE(sink.beeps.empty());
 
@@ -137,6 +227,24 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{"クリップボードにテキストが転送されていません"});
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_EQ(Rows().size(), 0u);
+}
+
+// The level label shows the level whose pattern was rejected, not the last
+// level that joined the search.
+TEST_F(StartTest, RejectedPatternShowsItsLevel) {
+  Create(
+      "表題:二段目が壊れた\n"
+      "^第[一二三四五六七八九十]+章\n"
+      "^第(\n"
+      "^第[一二三四五六七八九十百]+条\n"
+      "終了:\n");
+  window->show();
+  StartFromFile(TestData("kenpo-plain.utf8.txt"));
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].utf8,
+            "右(閉じ)括弧が必要です\r\nスタイル「二段目が壊れた」 階層 2: ^第(【】");
+  EXPECT_EQ(window->lblLevel->text(), QStringLiteral("2"));
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(StartTest, PseudoStyleWithoutTextAndWithoutEarlierCommandsAsksForAType) {

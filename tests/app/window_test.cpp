@@ -93,7 +93,9 @@ TEST_F(WindowFixture, ControlsHaveTheirNamesCaptionsTipsAndPlaces) {
   EXPECT_TRUE(w.lblLevel->font().bold());
   EXPECT_TRUE(w.btnCopy->font().bold());
   EXPECT_EQ(w.StyleBox1->maxVisibleItems(), 20);
-  for (QWidget* hidden : {w.Memo1, w.Memo2, w.RichEdit1}) EXPECT_TRUE(hidden->isHidden());
+  // What the window never shows is not a widget at all.
+  for (const char* gone : {"Memo1", "Memo2", "RichEdit1"})
+    EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(gone)), nullptr) << gone;
 
   const QStringList sources = {"アプリケーション", "クリップボード", "ファイル"};
   for (int i = 0; i < sources.size(); ++i) EXPECT_EQ(w.ComboBox1->itemText(i), sources[i]);

@@ -111,20 +111,6 @@ TEST(ReadStyleBlock, NegativeIndexKeepsTheCommands) {
   EXPECT_FALSE(st.TreeDiagramFlag);
 }
 
-TEST(SearchHistory, AppendsUnlessPresentIgnoringCase) {
-  SearchBoxState box;
-  EXPECT_TRUE(AddToSearchHistory(box, "Chapter"));
-  EXPECT_EQ(box.selected, 0);
-  EXPECT_FALSE(AddToSearchHistory(box, "CHAPTER"));
-  EXPECT_TRUE(AddToSearchHistory(box, Sj("第")));
-  EXPECT_FALSE(AddToSearchHistory(box, Sj("第")));
-  // Full-width letters are other characters, not another case.
-  EXPECT_TRUE(AddToSearchHistory(box, Sj("ａ")));
-  EXPECT_TRUE(AddToSearchHistory(box, Sj("Ａ")));
-  EXPECT_EQ(box.items, (std::vector<std::string>{"Chapter", Sj("第"), Sj("ａ"), Sj("Ａ")}));
-  EXPECT_EQ(box.selected, 3);
-}
-
 class SelectStyleTest : public testing::SysDirTest {
  protected:
   void SetUp() override {
@@ -133,10 +119,10 @@ class SelectStyleTest : public testing::SysDirTest {
                        "表題:文字列読み込み", "^x", "終了:"}));
   }
   void Select(int index, const char* name) {
-    SelectStyle(st_, index, Sj(name), SysPath(), box_, messages_);
+    SelectStyle(st_, index, Sj(name), SysPath(), searchText_, messages_);
   }
   StyleState st_;
-  SearchBoxState box_;
+  std::string searchText_;
   RecordingMessages messages_;
 };
 
@@ -150,7 +136,7 @@ TEST_F(SelectStyleTest, FileStyle) {
 }
 
 TEST_F(SelectStyleTest, PseudoStyleTakesTheSearchText) {
-  box_.text = "'ab'c";
+  searchText_ = "'ab'c";
   st_.TreeDiagramFlag = true;
   st_.InitialLevel = 4;
   Select(2, "文字列読み込み");
@@ -158,15 +144,13 @@ TEST_F(SelectStyleTest, PseudoStyleTakesTheSearchText) {
   EXPECT_EQ(st_.CommandCount, 2);
   EXPECT_FALSE(st_.TreeDiagramFlag);
   EXPECT_EQ(st_.InitialLevel, 1);
-  EXPECT_EQ(box_.items, (std::vector<std::string>{"'ab'c"}));
   EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(SelectStyleTest, FileStyleNamedLikeThePseudoStyleActsAsIt) {
-  box_.text = Sj("検索文字列入力");  // the box's initial text
+  searchText_ = Sj("検索文字列入力");  // the box's initial text
   Select(1, "文字列読み込み");
   EXPECT_EQ(st_.Memo1, SjList({"検索文字列入力", "検索文字列入力"}));
-  EXPECT_EQ(box_.items, SjList({"検索文字列入力"}));
 }
 
 TEST_F(SelectStyleTest, EmptySearchTextReusesThePreviousCommands) {
@@ -176,7 +160,6 @@ TEST_F(SelectStyleTest, EmptySearchTextReusesThePreviousCommands) {
   EXPECT_EQ(st_.Memo1, previous);
   EXPECT_EQ(st_.CommandCount, static_cast<int32_t>(previous.size()));
   EXPECT_TRUE(st_.TreeDiagramFlag) << "settings keep their values";
-  EXPECT_TRUE(box_.items.empty());
   EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -186,16 +169,6 @@ TEST_F(SelectStyleTest, NoCommandsAtAllIsReported) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, Sj("Kivraマークの記述がありません"));
   EXPECT_EQ(messages_.shown[0].mode, Topmost::Suspend);
-}
-
-TEST_F(SelectStyleTest, KnownSearchTextIsNotAddedAgain) {
-  box_.items = {"ABC"};
-  box_.selected = -1;
-  box_.text = "abc";
-  Select(2, "文字列読み込み");
-  EXPECT_EQ(box_.items, (std::vector<std::string>{"ABC"}));
-  EXPECT_EQ(box_.selected, -1);
-  EXPECT_EQ(st_.Memo1, (std::vector<std::string>{"abc", "abc"}));
 }
 
 TEST_F(SelectStyleTest, EditsTakeEffectAndAMissingFileThrows) {

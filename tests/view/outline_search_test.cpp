@@ -134,5 +134,20 @@ TEST_F(SearchTest, CopyPutsEveryRowWithCrLfOnTheClipboard) {
   EXPECT_TRUE(clipboard.hasText);
 }
 
+TEST(SearchHistory, AppendsUnlessPresentIgnoringCase) {
+  SearchBoxState box;
+  EXPECT_TRUE(AddToSearchHistory(box, "Chapter"));
+  EXPECT_EQ(box.selected, 0);
+  EXPECT_FALSE(AddToSearchHistory(box, "CHAPTER"));
+  EXPECT_TRUE(AddToSearchHistory(box, Utf8ToCp932("第")));
+  EXPECT_FALSE(AddToSearchHistory(box, Utf8ToCp932("第")));
+  // Full-width letters are other characters, not another case.
+  EXPECT_TRUE(AddToSearchHistory(box, Utf8ToCp932("ａ")));
+  EXPECT_TRUE(AddToSearchHistory(box, Utf8ToCp932("Ａ")));
+  EXPECT_EQ(box.items, (std::vector<std::string>{"Chapter", Utf8ToCp932("第"),
+                                                 Utf8ToCp932("ａ"), Utf8ToCp932("Ａ")}));
+  EXPECT_EQ(box.selected, 3);
+}
+
 }  // namespace
 }  // namespace kivra::testing

@@ -1,0 +1,109 @@
+#include "config/messages.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "jString/codec.h"
+
+namespace kivra {
+namespace {
+
+// In the order of Msg, so that an entry is found by its index.
+constexpr MessageEntry kTable[] = {
+    {Msg::kNoSystemFile, "%1 Kivraシステムファイルがありません"},
+    {Msg::kNoStyles, "Kivraのデータがありません"},
+    {Msg::kNoMarks, "Kivraマークの記述がありません"},
+    {Msg::kFileMissing, "ファイルがありません"},
+    {Msg::kReadNotPermitted, "読み取りが許可されていません"},
+    {Msg::kIsFolder, "フォルダです"},
+    {Msg::kCannotRead, "読み込めません"},
+    {Msg::kSelectTypeFirst, "Kivraタイプを先に選択してください"},
+    {Msg::kRejectedPatternAt, "スタイル「%1」 階層 %2: %3【%4】%5"},
+    {Msg::kCannotWrite, "%1 に書き込めません"},
+    {Msg::kCannotOpen, "%1 を開けません"},
+    {Msg::kNoClipboardText, "クリップボードにテキストが転送されていません"},
+    {Msg::kReadingFailed,
+     "データ読み込みに失敗した模様。\r\n待ち時間を増やすか\r\n"
+     "クリップボードを確かめるか\r\n再度開始からやり直す"},
+    {Msg::kEmptyDocumentFile,
+     "読み込み用のファイルになにも入っていません。\r\n"
+     "アプリケーションから直接読み込んでいる場合は\r\n"
+     "メモリの制限にひっかかっている可能性があります。\r\n"
+     "ファイルから読み込んでください"},
+    {Msg::kAtMostNineLevels, "Kivraの水準数は９までです。\r\n１０以上の水準は無視します。"},
+    {Msg::kNoMatchingLine, "Kivraマークの該当行はありません"},
+    {Msg::kSearchInterrupted, "検索中断しました"},
+    {Msg::kOutlineCut,
+     "見出しが49,999項目を超えたため、アウトラインを49,999項目で打ち切りました。"},
+    {Msg::kLineBeyondCodeRange,
+     "214,748,363行目より後の行は見出しにできないため、アウトラインをそこで打ち切りました。"},
+    {Msg::kNoSuchDocument, "ファイルがありません: "},
+    {Msg::kCannotOpenDocument, "ファイルを開けません: "},
+    {Msg::kCannotReadDocument, "ファイルを読み込めません: "},
+    {Msg::kNoReadScripts, "%1 アプリでの全範囲指定またはファイル出力の方法がありません"},
+    {Msg::kWindowNotFound, "%1が見つかりません"},
+    {Msg::kNoSaveDialog,
+     "%1 の保存ダイアログが前面に出てきません。\r\nopen: のキー操作を確かめてください"},
+    {Msg::kNoJumpScripts, "%1 アプリでのジャンプの方法が正しく指定されていません"},
+    {Msg::kDataBroken, "読み込んだデータが壊れています"},
+    {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
+    {Msg::kNothingAtThisLevel, "このレベルのものはありません"},
+    {Msg::kNotFound, "<%1>は見つかりませんでした"},
+    {Msg::kListCopied,
+     "クリップボードにリストをコピーしました。\r\nアプリケーション上で貼りつけてください。"},
+    {Msg::kNoHelpFile, "ヘルプファイル %1 が見つかりません"},
+    {Msg::kGrepBadDoubleByte, "不正な２バイト文字コードです。"},
+    {Msg::kGrepBackslashAtEnd, "\"\\\"の次には文字が必要です。"},
+    {Msg::kGrepBadHex, "不正な１６進数コード表記です。"},
+    {Msg::kGrepBadOctal, "不正な８進数コード表記です。"},
+    {Msg::kGrepMissingBracket, "右ブラケット\"]\"が必要です"},
+    {Msg::kGrepBadRange, "不正なキャラクタ範囲です"},
+    {Msg::kGrepEmptyClass, "不正なキャラクタクラス指定です。"},
+    {Msg::kGrepMissingParen, "右(閉じ)括弧が必要です"},
+    {Msg::kGrepNeedItem, "普通の文字、または左括弧\"(\"が必要です"},
+    {Msg::kGrepExtraCharacters, "正規表現に余分な文字があります"},
+};
+
+const std::vector<std::string>& Converted() {
+  static const std::vector<std::string> converted = [] {
+    std::vector<std::string> v;
+    for (const MessageEntry& e : kTable) v.push_back(Utf8ToCp932(e.utf8));
+    return v;
+  }();
+  return converted;
+}
+
+size_t IndexOf(Msg id) {
+  const auto i = static_cast<size_t>(id);
+  // The table is in enum order; a slip there is a programming error.
+  if (i >= std::size(kTable) || kTable[i].id != id) std::abort();
+  return i;
+}
+
+}  // namespace
+
+const std::string& Message(Msg id) { return Converted()[IndexOf(id)]; }
+
+std::string_view MessageUtf8(Msg id) { return kTable[IndexOf(id)].utf8; }
+
+std::string MessageWith(Msg id, std::initializer_list<std::string> args) {
+  const std::string& text = Message(id);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    // '%' is a single byte in code page 932 and never a trail byte.
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto n = static_cast<size_t>(text[i + 1] - '1');
+      if (n < args.size()) out += *(args.begin() + n);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::span<const MessageEntry> AllMessages() { return kTable; }
+
+}  // namespace kivra

@@ -1,0 +1,120 @@
+#include "session/kivra_session.h"
+
+#include "acquire/acquire_document.h"
+#include "acquire/application/read_from_application.h"
+#include "config/messages.h"
+#include "grep/tgrep.h"
+#include "jString/codec.h"
+#include "jump/jump_to_heading.h"
+#include "outline/extraction.h"
+#include "session/rejected_pattern.h"
+#include "view/search_box_state.h"
+
+namespace kivra {
+
+KivraSession::KivraSession(SessionPorts ports) : ports_(std::move(ports)) {}
+
+LoadSystemFileResult KivraSession::Open(const std::string& programDir) {
+  LoadSystemFileResult loaded = LoadSystemFile(programDir);
+  if (loaded.fatalMessage.empty()) {
+    programDir_ = loaded.ProgramDir;
+    systemFilePath_ = loaded.SystemFilePath;
+  }
+  return loaded;
+}
+
+void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
+  // The style's commands; the search-text style's text joins the history.
+  SearchBoxState box = screen.ReadSearchBox();
+  if (IsSearchTextStyle(choice.styleName) && !box.text.empty())
+    AddToSearchHistory(box, box.text);
+  SelectStyle(style_, choice.styleIndex, choice.styleName, systemFilePath_, box.text,
+              ports_.messages);
+  screen.WriteSearchBox(box);
+  // The search-text style without a text reuses the last commands; the tree
+  // toggle then stays as the user left it.
+  if (!(IsSearchTextStyle(choice.styleName) && box.text.empty()))
+    model_.TreeDiagramFlag = style_.TreeDiagramFlag;
+  model_.InitialLevel = style_.InitialLevel;
+  model_.FixedLineNumber = style_.FixedLineNumber;
+
+  if (style_.Memo1.empty()) {
+    ports_.messages.ShowMessage(Message(Msg::kSelectTypeFirst), Topmost::Suspend);
+    screen.SetStartEnabled(true);
+    return;
+  }
+
+  screen.ClearOutline();
+  model_.ShownLevel = model_.InitialLevel;
+  run_.TargetWindowTitle.clear();
+  screen.SetOutlineButtonsEnabled(outlineIntact_);
+
+  const auto setStartEnabled = [&screen](bool enabled) { screen.SetStartEnabled(enabled); };
+  AcquireContext acquire{ports_.clipboard, ports_.waiter,  ports_.messages, setStartEnabled,
+                         ports_.chooseFile, {},             programDir_};
+  acquire.readFromApplication = [this, &setStartEnabled](const std::string& target,
+                                                         const std::string& title,
+                                                         const std::string& file) {
+    AppReadContext app{ports_.desktop, ports_.clipboard, ports_.waiter,
+                       ports_.messages, setStartEnabled, systemFilePath_};
+    const AppReadResult r = ReadFromApplication(app, target, title, file);
+    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
+  };
+  if (AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName,
+                      waitTime_) != AcquireResult::Ready) {
+    screen.SetStartEnabled(true);
+    return;
+  }
+
+  const std::string document = LoadDocument(run_.TempFilePath);
+  screen.ClearOutline();
+  Extract(document, screen);
+}
+
+void KivraSession::Extract(const std::string& document, IStartScreen& screen) {
+  ExtractionHooks hooks;
+  hooks.onLevel = [&screen](int level) { screen.ShowSearchLevel(level); };
+  hooks.onCount = [&screen](int count) { screen.ShowItemCount(count); };
+  hooks.pump = [this] { ports_.waiter.Pump(); };
+  // Any end but a completed run leaves a half-written outline behind.
+  outlineIntact_ = false;
+  struct KeepHalfBuiltOutlineOut {
+    IStartScreen& screen;
+    const bool& intact;
+    ~KeepHalfBuiltOutlineOut() {
+      if (!intact) screen.SetOutlineButtonsEnabled(false);
+    }
+  } guard{screen, outlineIntact_};
+  ExtractionResult result;
+  try {
+    result = RunExtraction(model_, style_.Memo1, document, ports_.messages, hooks);
+  } catch (const EGrepError& e) {
+    // The engine's message stays the first line; the second says where.
+    const std::optional<RejectedPattern> rejected = FindRejectedPattern(style_.Memo1);
+    if (!rejected) throw;
+    screen.ShowSearchLevel(rejected->level);
+    throw EGrepError(e.message() + "\r\n" +
+                     DescribeRejectedPattern(style_.SelectedStyleName, *rejected));
+  }
+  if (result != ExtractionResult::Completed) {
+    screen.SetStartEnabled(true);
+    return;
+  }
+  outlineIntact_ = true;
+  screen.SetOutlineButtonsEnabled(true);  // the list's refill then sets the level buttons
+  screen.ShowOutline();
+  ports_.messages.SoundBeep(Beep::Default);
+  screen.SetStartEnabled(true);
+}
+
+void KivraSession::Jump(const std::vector<std::string>& rows, int row,
+                        const std::string& jumpTargetName,
+                        const std::function<int(int)>& rowToItem) {
+  run_.JumpTargetName = jumpTargetName;
+  JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
+                   ports_.messages, systemFilePath_, waitTime_};
+  JumpToHeading(jump, model_, rows, row, run_.JumpTargetName, run_.TargetWindowTitle,
+                rowToItem);
+}
+
+}  // namespace kivra

@@ -1,0 +1,82 @@
+// The program's flow outside the window: the system file read at start-up,
+// the Start (style, acquisition, load, extraction) and the jump to a heading.
+// The window hands in what the user chose and shows what comes back; all
+// that reaches the desktop goes through the ports given here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/run_state.h"
+#include "common/user_messages.h"
+#include "config/styles.h"
+#include "config/system_file.h"
+#include "outline/outline_model.h"
+#include "platform/desktop/desktop.h"
+#include "platform/ports.h"
+#include "session/start_screen.h"
+
+namespace kivra {
+
+struct SessionPorts {
+  IUserMessages& messages;
+  IClipboard& clipboard;
+  IWaiter& waiter;
+  IDesktop& desktop;
+  // Shows the file-open dialog; the chosen path (UTF-8), or empty.
+  std::function<std::string()> chooseFile;
+};
+
+// The user's choices at the moment of a Start (CP932 texts).
+struct StartChoice {
+  int styleIndex = -1;
+  std::string styleName;
+  std::string documentSource;
+  std::string jumpTargetName;
+};
+
+class KivraSession {
+ public:
+  explicit KivraSession(SessionPorts ports);
+
+  // Reads the system file in programDir (ending with '/'). On success the
+  // lists fill the target and style selectors; a non-empty fatalMessage
+  // means the program must end after showing it.
+  LoadSystemFileResult Open(const std::string& programDir);
+
+  // One Start. A rejected pattern throws EGrepError whose message keeps the
+  // engine's text on its first line and names the style, the level and the
+  // pattern on a second; the screen then shows that level.
+  void Start(const StartChoice& choice, IStartScreen& screen);
+
+  // Jumps to the heading in `row` of `rows` (the list as shown, CP932).
+  // rowToItem maps a row to its outline item (tree view).
+  void Jump(const std::vector<std::string>& rows, int row,
+            const std::string& jumpTargetName, const std::function<int(int)>& rowToItem);
+
+  OutlineModel& Model() { return model_; }
+  const RunState& Run() const { return run_; }
+  const StyleState& Style() const { return style_; }
+  const std::string& SystemFilePath() const { return systemFilePath_; }
+  int32_t WaitTime() const { return waitTime_; }
+
+ private:
+  void Extract(const std::string& document, IStartScreen& screen);
+
+  SessionPorts ports_;
+  OutlineModel model_;
+  RunState run_;
+  // The command list and style settings live from one Start to the next, as
+  // the pseudo-style with an empty search text reuses them.
+  StyleState style_;
+  std::string programDir_;
+  std::string systemFilePath_;
+  int32_t waitTime_ = 0;
+  // False once an extraction has begun to overwrite the outline and not
+  // finished it: the outline buttons then stay off.
+  bool outlineIntact_ = true;
+};
+
+}  // namespace kivra

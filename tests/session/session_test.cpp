@@ -1,0 +1,235 @@
+// A Start through the session: the search-text style's history, and where a
+// rejected pattern is reported (message lines and the level shown).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "grep/grep_messages.h"
+#include "grep/tgrep.h"
+#include "jString/codec.h"
+#include "session/kivra_session.h"
+#include "session/rejected_pattern.h"
+#include "tests/support/fake_ports.h"
+
+namespace kivra {
+namespace {
+
+std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
+
+// Records what the session shows; the search box is whatever the test put
+// into `box` beforehand.
+class RecordingScreen : public IStartScreen {
+ public:
+  SearchBoxState ReadSearchBox() override { return box; }
+  void WriteSearchBox(const SearchBoxState& written) override { box = written; }
+  void SetStartEnabled(bool enabled) override { events.push_back(enabled ? "start on" : "start off"); }
+  void SetOutlineButtonsEnabled(bool enabled) override {
+    events.push_back(enabled ? "levels on" : "levels off");
+  }
+  void ClearOutline() override { events.push_back("clear"); }
+  void ShowSearchLevel(int level) override {
+    levels.push_back(level);
+    events.push_back("level " + std::to_string(level));
+  }
+  void ShowItemCount(int count) override { events.push_back("count " + std::to_string(count)); }
+  void ShowOutline() override { events.push_back("outline"); }
+  SearchBoxState box;
+  std::vector<int> levels;
+  std::vector<std::string> events;
+};
+
+const char* const kSystemFile =
+    "[飛び先指定]\n対象:Editor\n終了:\n[飛び先指定終了]\n"
+    "表題:章と条\n^第.+章\n^第.+条\n終了:\n"
+    "表題:三段目が壊れた\n^A\n^B\n^C[xy\n終了:\n"
+    "表題:二段目が壊れた\n^A\n^B(\n^C\n終了:\n"
+    "表題:漢字の後が壊れた\n^第[一二]\n^見出し*[\n終了:\n";
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest()
+      : clipboard(desktop),
+        waiter(desktop),
+        sys(kSystemFile),
+        session(SessionPorts{messages, clipboard, waiter, desktop, [this] { return document; }}) {
+    document = sys.Dir() + "/doc.txt";
+    std::ofstream(document, std::ios::binary) << S("第一章\r\n第一条\r\nA\r\nB\r\nC\r\n");
+    const LoadSystemFileResult loaded = session.Open(sys.Dir() + "/");
+    EXPECT_EQ(loaded.fatalMessage, "");
+    styles = loaded.lists.styles;
+  }
+
+  void Start(const std::string& styleUtf8) {
+    const std::string name = S(styleUtf8);
+    int index = -1;
+    for (size_t i = 0; i < styles.size(); ++i)
+      if (styles[i] == name) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << styleUtf8;
+    session.Start({index, name, S("ファイル"), S("Editor")}, screen);
+  }
+
+  FakeDesktop desktop;
+  fakes::Clipboard clipboard;
+  fakes::Waiter waiter;
+  fakes::Messages messages;
+  fakes::SystemFile sys;
+  std::string document;
+  KivraSession session;
+  std::vector<std::string> styles;
+  RecordingScreen screen;
+};
+
+TEST_F(SessionTest, AFileStyleBuildsTheOutline) {
+  Start("章と条");
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(session.Model().OutlineItemCount, 2);  // 章 (on the fixed first line), 条
+  EXPECT_EQ(session.Run().TempFilePath, document);
+  EXPECT_EQ(screen.events,
+            (std::vector<std::string>{"clear", "levels on", "clear", "level 1", "level 2",
+                                      "count 2", "levels on", "outline", "start on"}));
+}
+
+// An extraction that ends early has already written the fixed entry over the
+// held outline's first item: the level buttons and the tree toggle stay off
+// until a run completes, even across a Start that fails before extracting.
+TEST_F(SessionTest, AnOutlineLeftHalfBuiltCannotBeRedrawn) {
+  Start("章と条");
+  EXPECT_EQ(screen.events.back(), "start on");
+
+  const std::string plain = sys.Dir() + "/plain.txt";
+  std::ofstream(plain, std::ios::binary) << "no headings\r\n";
+  document = plain;
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events,
+            (std::vector<std::string>{"clear", "levels on", "clear", "level 1", "level 2",
+                                      "start on", "levels off"}));
+
+  screen.events.clear();
+  EXPECT_THROW(Start("二段目が壊れた"), EGrepError);
+  EXPECT_EQ(screen.events.back(), "levels off");
+
+  screen.events.clear();
+  document.clear();  // the file dialog cancelled: no extraction at all
+  Start("章と条");
+  EXPECT_EQ(screen.events,
+            (std::vector<std::string>{"clear", "levels off", "start on", "start on"}));
+
+  document = sys.Dir() + "/doc.txt";
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events[1], "levels off");
+  EXPECT_EQ(screen.events.back(), "start on");
+  screen.events.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.events[1], "levels on") << "intact again after a completed run";
+}
+
+// The search-text style without a text reruns the last commands; the tree
+// toggle stays as the user left it. With a text, the style's setting counts.
+TEST_F(SessionTest, SearchTextStyleWithoutTextKeepsTheTreeToggle) {
+  Start("章と条");
+  ASSERT_FALSE(session.Model().TreeDiagramFlag);
+  session.Model().TreeDiagramFlag = true;  // the user pressed the tree toggle
+  screen.box.text.clear();
+  Start("文字列読み込み");
+  EXPECT_TRUE(session.Model().TreeDiagramFlag);
+  EXPECT_EQ(session.Model().OutlineItemCount, 2);
+
+  screen.box.text = "A";
+  Start("文字列読み込み");
+  EXPECT_FALSE(session.Model().TreeDiagramFlag);
+}
+
+// The search-text style adds its text to the box's history once (letter case
+// aside); an empty text adds nothing and reuses the previous commands.
+TEST_F(SessionTest, SearchTextStyleKeepsTheSearchHistory) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> itemsBefore;
+    std::string text;
+    std::vector<std::string> itemsAfter;
+    int selectedAfter;
+  } cases[] = {
+      {"new text joins", {}, "'ab'c", {"'ab'c"}, 0},
+      {"equal ignoring case stays out", {"ABC"}, "abc", {"ABC"}, -1},
+      {"another text is appended", {"ABC"}, "xyz", {"ABC", "xyz"}, 1},
+      {"empty text adds nothing", {"ABC"}, "", {"ABC"}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.box = SearchBoxState{c.text, c.itemsBefore, -1};
+    Start("文字列読み込み");
+    EXPECT_EQ(screen.box.items, c.itemsAfter);
+    EXPECT_EQ(screen.box.selected, c.selectedAfter);
+    EXPECT_EQ(screen.box.text, c.text);
+  }
+}
+
+// The engine's message stays the first line; the second names the style,
+// the level and the pattern with the character where the parser stopped in
+// 【】; the level label then shows that level.
+TEST_F(SessionTest, RejectedPatternSaysWhere) {
+  struct Case {
+    const char* style;
+    GrepErrorCode code;
+    int level;
+    const char* secondLine;
+  } cases[] = {
+      {"三段目が壊れた", GrepErrorCode::kMissingBracket, 3,
+       "スタイル「三段目が壊れた」 階層 3: ^C[xy【】"},
+      {"二段目が壊れた", GrepErrorCode::kMissingParen, 2,
+       "スタイル「二段目が壊れた」 階層 2: ^B(【】"},
+      {"漢字の後が壊れた", GrepErrorCode::kMissingBracket, 2,
+       "スタイル「漢字の後が壊れた」 階層 2: ^見出し*[【】"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    screen.levels.clear();
+    try {
+      Start(c.style);
+      ADD_FAILURE() << "the pattern was accepted";
+    } catch (const EGrepError& e) {
+      EXPECT_EQ(Cp932ToUtf8(e.message()),
+                Cp932ToUtf8(GrepErrorMessage(c.code)) + "\r\n" + c.secondLine);
+    }
+    ASSERT_FALSE(screen.levels.empty());
+    EXPECT_EQ(screen.levels.back(), c.level);
+  }
+}
+
+TEST(RejectedPattern, MarksTheCharacterWhereTheParserStopped) {
+  struct Case {
+    const char* pattern;
+    size_t offset;
+    const char* shown;
+  } cases[] = {
+      {"a)b", 1, "a【)】b"},
+      {"第)章", 2, "第【)】章"},
+      {"ab)", 2, "ab【)】"},
+      {"a[", 2, "a[【】"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const RejectedPattern p{4, S(c.pattern), c.offset};
+    EXPECT_EQ(Cp932ToUtf8(DescribeRejectedPattern(S("型"), p)),
+              std::string("スタイル「型」 階層 4: ") + c.shown);
+  }
+}
+
+TEST(RejectedPattern, FindsTheFirstRejectedLevelAndItsOffset) {
+  const std::vector<std::string> commands = {S("表題:x"), "^a", S("初階:2"), "", "a)b",
+                                             "[", S("終了:")};
+  const std::optional<RejectedPattern> p = FindRejectedPattern(commands);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->level, 2);  // 初階: and the empty line use up no level
+  EXPECT_EQ(p->pattern, "a)b");
+  EXPECT_EQ(p->offset, 1u);
+  EXPECT_FALSE(FindRejectedPattern({S("表題:x"), "^a", "b+"}));
+}
+
+}  // namespace
+}  // namespace kivra
