@@ -13,6 +13,8 @@
 #include "session/kivra_session.h"
 #include "session/rejected_pattern.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/system_file_writer.h"
 
 namespace kivra {
 namespace {
@@ -72,10 +74,10 @@ class SessionTest : public ::testing::Test {
   }
 
   FakeDesktop desktop;
-  fakes::Clipboard clipboard;
-  fakes::Waiter waiter;
-  fakes::Messages messages;
-  fakes::SystemFile sys;
+  testing::FakeClipboard clipboard;
+  testing::FakeWaiter waiter;
+  testing::RecordingMessages messages;
+  testing::TempSystemFile sys;
   std::string document;
   KivraSession session;
   std::vector<std::string> styles;
