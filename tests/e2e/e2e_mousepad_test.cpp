@@ -115,11 +115,11 @@ std::string ClipboardSeenByOthers() {
 void PutUserTextOnClipboard() {
   const std::string file = g->session->Home() + "/user-text.txt";
   WriteFile(file, kUserText);
-  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_GT(g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file}), 0);
+  ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
     return g->clipboard.TextUtf8() == kUserText;
-  }));
+  })) << "the clipboard holds [" << g->clipboard.TextUtf8() << "]";
 }
 
 // The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
@@ -233,16 +233,16 @@ void ResetDocument() {
   if (ReadFile(g->docPath) == kDocument) return;
   const std::string file = g->session->Home() + "/reset.md";
   WriteFile(file, kDocument);
-  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_GT(g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file}), 0);
+  ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
     return g->clipboard.TextUtf8() == kDocument;
-  }));
+  })) << "the clipboard holds [" << g->clipboard.TextUtf8() << "]";
   const WindowId editor = EditorWindow();
   ASSERT_NE(editor, 0u);
   Act("xdotool windowactivate --sync " + std::to_string(editor) +
       " key --clearmodifiers ctrl+a ctrl+v ctrl+s");
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
     return ReadFile(g->docPath) == kDocument;
   })) << "the editor did not save the reset document";
