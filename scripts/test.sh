@@ -6,6 +6,10 @@ set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh" test || exit 1
 fuzz_seconds="${KIVRA_FUZZ_SECONDS:-20}"
+# The X11 suites fail, rather than skip, when Xvfb, the window manager or an
+# editor is missing: here they must run. Every ctest test carries its own
+# time limit and Qt platform (set in CMake), so ctest needs neither.
+export KIVRA_REQUIRE_X11=1
 
 passed=0; failed=0
 tally() {  # adds up ctest's "N% tests passed, F tests failed out of T"
@@ -21,7 +25,7 @@ logs="$top/build/logs"; mkdir -p "$logs"
 echo "== build (release)"
 if "$top/scripts/build.sh" release; then
   echo "== tests (release)"
-  (cd "$top/build/release" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 600) 2>&1 | tee "$logs/release.log"
+  (cd "$top/build/release" && ctest --output-on-failure -j 2) 2>&1 | tee "$logs/release.log"
   tally "$logs/release.log"
 else
   echo "release build FAILED"; failed=$((failed + 1))
@@ -30,9 +34,9 @@ fi
 echo "== build (asan+ubsan)"
 if "$top/scripts/build.sh" asan; then
   echo "== tests (asan+ubsan, no X server)"
-  (cd "$top/build/asan" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  (cd "$top/build/asan" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     ctest --output-on-failure -j 2 --timeout 900 -LE x11) 2>&1 | tee "$logs/asan.log"
+     ctest --output-on-failure -j 2 -LE x11) 2>&1 | tee "$logs/asan.log"
   tally "$logs/asan.log"
 else
   echo "asan build FAILED"; failed=$((failed + 1))

@@ -115,11 +115,11 @@ std::string ClipboardSeenByOthers() {
 void PutUserTextOnClipboard() {
   const std::string file = g->session->Home() + "/user-text.txt";
   WriteFile(file, kUserText);
-  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_GT(g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file}), 0);
+  ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
     return g->clipboard.TextUtf8() == kUserText;
-  }));
+  })) << "the clipboard holds [" << g->clipboard.TextUtf8() << "]";
 }
 
 // The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
@@ -220,30 +220,46 @@ void ReadBySelectAll() {
   g->outlineRead = true;
 }
 
-WindowId EditorWindow() {
-  for (WindowId w : g->desktop->WindowsTopDown())
-    if (Cp932ToUtf8(g->desktop->WindowTitle(w)) == g->docPath + " - Mousepad") return w;
+// The editor's window and whether its buffer differs from the file (mousepad
+// puts "*" in front of the title then).
+WindowId EditorWindow(bool* modified = nullptr) {
+  const std::string title = g->docPath + " - Mousepad";
+  for (WindowId w : g->desktop->WindowsTopDown()) {
+    const std::string shown = Cp932ToUtf8(g->desktop->WindowTitle(w));
+    if (shown == title || shown == "*" + title) {
+      if (modified != nullptr) *modified = shown != title;
+      return w;
+    }
+  }
   return 0;
 }
 
 // Puts the document back in the editor through the editor itself (select
-// all, paste, save) and waits until it is on disk.
+// all, paste, save) and waits until it is on disk with nothing unsaved.
+// Each step waits for the editor: the paste arrives asynchronously, so a
+// save sent right behind it could store the old text.
 void ResetDocument() {
-  if (ReadFile(g->docPath) == kDocument) return;
+  bool modified = true;
+  WindowId editor = EditorWindow(&modified);
+  ASSERT_NE(editor, 0u) << "the editor's window is gone";
+  if (!modified && ReadFile(g->docPath) == kDocument) return;
   const std::string file = g->session->Home() + "/reset.md";
   WriteFile(file, kDocument);
-  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_GT(g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file}), 0);
+  ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
     return g->clipboard.TextUtf8() == kDocument;
-  }));
-  const WindowId editor = EditorWindow();
-  ASSERT_NE(editor, 0u);
+  })) << "the clipboard holds [" << g->clipboard.TextUtf8() << "]";
   Act("xdotool windowactivate --sync " + std::to_string(editor) +
-      " key --clearmodifiers ctrl+a ctrl+v ctrl+s");
-  ASSERT_TRUE(WaitUntil(5000, [] {
+      " key --clearmodifiers ctrl+a ctrl+v");
+  ASSERT_TRUE(WaitUntil(10000, [&] {
     g->waiter.Pump();
-    return ReadFile(g->docPath) == kDocument;
+    return EditorWindow(&modified) != 0 && modified;
+  })) << "the paste did not arrive";
+  Act("xdotool key --clearmodifiers ctrl+s");
+  ASSERT_TRUE(WaitUntil(10000, [&] {
+    g->waiter.Pump();
+    return ReadFile(g->docPath) == kDocument && EditorWindow(&modified) != 0 && !modified;
   })) << "the editor did not save the reset document";
 }
 

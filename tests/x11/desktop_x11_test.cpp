@@ -174,7 +174,9 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
   const std::string title = path + " - Mousepad";
   ASSERT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; }));
   ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
-  usleep(300 * 1000);  // the new window takes the focus into its text view
+  // The new window puts its keyboard focus into its text view by itself,
+  // inside GTK: nothing on the X server shows when, so this one pause stays.
+  usleep(300 * 1000);
 
   // Caps Lock on: letters still come out as written, and the lock stays on.
   desktop_->KeyDown(vk::kCapital);
@@ -212,7 +214,7 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
     ~Restore() { Shell("setxkbmap -layout us"); }
   } restoreLayout;
   ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
-  usleep(300 * 1000);
+  usleep(300 * 1000);  // as above: the text view's focus cannot be seen from outside
   SendKeyScript(*desktop_, "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
   SendKeyScript(*desktop_, "^s");
   const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";

@@ -1,0 +1,48 @@
+# Fails the configuration when a target that compiles code does not link
+# kivra_build_flags (directly or through what it links): such a target would
+# be built without the project's warnings and sanitizers.
+
+function(_kivra_links_flags target out)
+  set(seen "")
+  set(todo "")
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  if(direct)
+    list(APPEND todo ${direct})
+  endif()
+  while(todo)
+    # A $<LINK_ONLY:…> entry (a static library's private link) passes on
+    # no compile options, so it does not count; neither does a generator
+    # expression or anything that is not a target.
+    list(POP_FRONT todo item)
+    if(item STREQUAL "kivra_build_flags")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND todo ${next})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(kivra_check_build_flags dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      _kivra_links_flags(${t} ok)
+      if(NOT ok)
+        message(FATAL_ERROR "${t} (in ${dir}) does not link kivra_build_flags")
+      endif()
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    kivra_check_build_flags(${d})
+  endforeach()
+endfunction()
