@@ -69,7 +69,7 @@ void TfrmKivra1::RunStart() {
     return;
   }
 
-  const std::string document = LoadDocument(model_.TempFilePath);
+  const Document document = Document::Open(model_.TempFilePath);
   ListBox1->SetRows({});
   ExtractionHooks hooks;
   hooks.onLevel = [this](int level) {

@@ -45,6 +45,12 @@ bool LooksLikeUtf8(std::string_view s) {
   return first.valid && second.valid && (first.nonAscii || second.nonAscii);
 }
 
+}  // namespace
+
+bool IsUtf8Document(std::string_view bytes) { return LooksLikeUtf8(bytes); }
+
+namespace {
+
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path) {
   throw FileError(what + Utf8ToCp932(path));
 }

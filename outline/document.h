@@ -10,6 +10,10 @@
 
 namespace kivra {
 
+// The document rule (LooksLikeUtf8Document), checked 16 bytes at a time and,
+// for a large text, on two threads.
+bool IsUtf8Document(std::string_view bytes);
+
 class Document {
  public:
   enum class Encoding { kCp932, kUtf8 };
