@@ -44,14 +44,18 @@ class ChunkScanner {
       : automaton_(automaton), options_(options) {}
 
   // Walks the lines from p (a line start) up to end (a line start or the
-  // document's end), counting them in *lineNo; onHit(lineNo, line, mask) for
-  // each match. stop(position) is asked now and then and ends the walk at
-  // that line start when it says so. Returns where the walk ended.
+  // document's end) or the first 0x1A, counting them in *lineNo;
+  // onHit(lineNo, line, mask) for each match. stop(position) is asked now and
+  // then and ends the walk at that line start when it says so. Returns where
+  // the walk ended, and sets *documentEnded when a 0x1A ended it.
   template <class OnHit, class Stop>
-  const char* Run(const char* p, const char* end, int32_t* lineNo, OnHit&& onHit, Stop&& stop) {
+  const char* Run(const char* p, const char* end, int32_t* lineNo, bool* documentEnded,
+                  OnHit&& onHit, Stop&& stop) {
     const char* nextCheck = p + kPumpEveryBytes;
     if (!options_.vectorLineEnds) {
-      LineSplitter lines(std::string_view(p, static_cast<size_t>(end - p)));
+      const void* eof = p == end ? nullptr : std::memchr(p, kDocumentEnd, static_cast<size_t>(end - p));
+      const char* walkEnd = eof != nullptr ? static_cast<const char*>(eof) : end;
+      LineSplitter lines(std::string_view(p, static_cast<size_t>(walkEnd - p)));
       std::string_view line;
       while (lines.Next(line)) {
         ++*lineNo;
@@ -61,13 +65,19 @@ class ChunkScanner {
           if (stop(lines.Position())) return lines.Position();
         }
       }
-      return end;
+      *documentEnded = eof != nullptr;
+      return walkEnd;
     }
     while (p < end) {
       const char* eol = FindLineEnd(p, end);
+      if (eol < end && *eol == kDocumentEnd) {
+        *documentEnded = true;
+        if (eol == p) return eol;  // nothing before it on its line: no line
+      }
       ++*lineNo;
       const std::string_view line(p, static_cast<size_t>(eol - p));
       if (const uint32_t mask = MatchLine(line)) onHit(*lineNo, line, mask);
+      if (*documentEnded) return eol;
       p = AfterLineEnd(eol, end);
       if (p >= nextCheck) {
         nextCheck = p + kPumpEveryBytes;
@@ -112,12 +122,6 @@ const char* ChunkStartNear(const char* at, const char* end) {
   return AfterLineEnd(FindLineEnd(at, end), end);
 }
 
-// The document ends at its first 0x1A.
-const char* FindDocumentEnd(const char* begin, const char* end) {
-  const void* eof = begin == end ? nullptr : std::memchr(begin, 0x1A, static_cast<size_t>(end - begin));
-  return eof ? static_cast<const char*>(eof) : end;
-}
-
 struct Hit {
   int32_t lineNo;
   uint32_t mask;
@@ -127,10 +131,13 @@ struct Hit {
 // What a worker found in its chunk.
 struct ChunkResult {
   const char* begin = nullptr;
-  const char* end = nullptr;      // the chunk's end, or its first 0x1A
-  const char* stoppedAt = nullptr;  // where the walk ended (end unless stopped)
-  int32_t lines = 0;              // lines walked, numbered from the chunk's start
+  const char* end = nullptr;
+  const char* stoppedAt = nullptr;  // where the walk ended
+  bool documentEnded = false;       // at a 0x1A
+  int32_t lines = 0;                // lines walked, numbered from the chunk's start
   std::vector<Hit> hits;
+  // Whether the calling thread must walk on from stoppedAt.
+  bool Unfinished() const { return !documentEnded && stoppedAt < end; }
 };
 
 }  // namespace
@@ -195,10 +202,10 @@ int32_t TGrepSet::RunLines(
     threads.emplace_back([&, i] {
       ChunkResult& r = results[i];
       r.begin = starts[i];
-      r.end = FindDocumentEnd(starts[i], starts[i + 1]);
+      r.end = starts[i + 1];
       ChunkScanner scanner(*impl_->workers[i - 1], options);
       r.stoppedAt = scanner.Run(
-          r.begin, r.end, &r.lines,
+          r.begin, r.end, &r.lines, &r.documentEnded,
           [&r](int32_t lineNo, std::string_view line, uint32_t mask) {
             r.hits.push_back({lineNo, mask, line});
           },
@@ -220,9 +227,8 @@ int32_t TGrepSet::RunLines(
   const auto stopOnCancel = [&](const char*) { return wasCancelled = cancelled(); };
   const auto report = [&](int32_t n, std::string_view line, uint32_t mask) { onLine(n, line, mask); };
   try {
-    const char* chunkEnd = FindDocumentEnd(begin, starts[1]);
-    scanner.Run(begin, chunkEnd, &lineNo, report, stopOnCancel);
-    bool ended = chunkEnd < starts[1];  // a 0x1A ended the document
+    bool ended = false;  // a 0x1A ended the document
+    scanner.Run(begin, starts[1], &lineNo, &ended, report, stopOnCancel);
     if (!wasCancelled && !ended) {
       // Joined in order: a worker that has finished is not kept waiting
       // behind the calling thread's pump.
@@ -244,9 +250,9 @@ int32_t TGrepSet::RunLines(
       lineNo = before + r.lines;
       // A worker that stopped to bound its waiting matches leaves the rest of
       // its chunk to this thread.
-      if (r.stoppedAt < r.end) scanner.Run(r.stoppedAt, r.end, &lineNo, report, stopOnCancel);
+      ended = r.documentEnded;
+      if (r.Unfinished()) scanner.Run(r.stoppedAt, r.end, &lineNo, &ended, report, stopOnCancel);
       r.hits = {};
-      ended = r.end < starts[i + 1];
     }
   } catch (...) {
     joinAll();

@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 # first match when it writes to /dev/null.
 timed() {
   /usr/bin/time -f "%e" -o "$work/time" "$@" > "$work/out" || [ $? -eq 1 ]
-  cat "$work/time"
+  tail -n 1 "$work/time"  # after "Command exited with non-zero status 1"
 }
 # "min median" of $runs runs by wall time (the machine may be shared).
 min_median() {
@@ -36,7 +36,7 @@ min_median() {
 }
 peak() {  # maximum resident set size of a run, in KiB
   /usr/bin/time -f "%M" -o "$work/rss" "$@" > "$work/out" || [ $? -eq 1 ]
-  cat "$work/rss"
+  tail -n 1 "$work/rss"
 }
 # row LABEL "kivra min med" "grep min med"
 row() {

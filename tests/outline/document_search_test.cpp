@@ -4,6 +4,7 @@
 // reads afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,9 +27,16 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// The models are made once: a model is a large thing to build, and an
+// extraction must not depend on what an earlier one left in it.
+OutlineModel& Model(int which) {
+  static OutlineModel models[3];
+  return models[which];
+}
+
 Outcome Extract(const std::vector<std::string>& commands, const Document& doc, int32_t fixedLine,
-                bool checkTexts = true) {
-  OutlineModel m;
+                bool checkTexts = true, int which = 0) {
+  OutlineModel& m = Model(which);
   m.FixedLineNumber = fixedLine;
   testing::RecordingMessages msgs;
   Outcome o;
@@ -41,7 +49,10 @@ Outcome Extract(const std::vector<std::string>& commands, const Document& doc, i
   }
   if (checkTexts && o.result == ExtractionResult::Completed) {
     // The texts read afterwards from the converted document are the same.
-    OutlineModel again = m;
+    OutlineModel& again = Model(2);
+    std::copy(m.OutlineCodes.begin(), m.OutlineCodes.begin() + m.OutlineItemCount + 2,
+              again.OutlineCodes.begin());
+    again.OutlineItemCount = m.OutlineItemCount;
     ReadHeadingTexts(again, doc.WholeCp932());
     for (int32_t k = 1; k <= m.OutlineItemCount; ++k)
       EXPECT_EQ(again.ItemTexts()[k], m.ItemTexts()[k]) << "item " << k;
@@ -80,7 +91,7 @@ TEST(DocumentSearch, Utf8GivesTheOutlineOfItsConversion) {
     const std::string cp932 = DocumentToCp932(bytes);
     for (int32_t fixedLine : {1, 3, 40}) {
       const Outcome fromUtf8 = Extract(kCommands, doc, fixedLine);
-      const Outcome fromCp932 = Extract(kCommands, Document::ViewCp932(cp932), fixedLine);
+      const Outcome fromCp932 = Extract(kCommands, Document::ViewCp932(cp932), fixedLine, true, 1);
       ASSERT_EQ(fromUtf8, fromCp932) << "round " << round << " fixed line " << fixedLine;
     }
   }
