@@ -84,6 +84,9 @@ struct GrepScanOptions {
   // a prefix that ends before a byte 0x80..0xBF is never asked for, so a
   // character is never cut.
   std::function<void(std::string_view raw, std::string& out)> toCp932;
+  // Lines without any of the bytes every match needs are not read by the
+  // automaton, where that pays (see grep/required_bytes.h).
+  bool requiredBytesFilter = true;
   // With toCp932: convert the first few characters first, and the whole line
   // only when they do not settle the match (they do for patterns that begin
   // with "^" and a character, on most lines).

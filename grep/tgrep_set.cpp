@@ -20,6 +20,7 @@
 #include "grep/line_splitter.h"
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
+#include "grep/required_bytes.h"
 #include "grep/tgrep.h"
 
 namespace kivra {
@@ -28,20 +29,32 @@ namespace {
 // How much of the document is read between two calls of the pump.
 constexpr size_t kPumpEveryBytes = 64 * 1024;
 
-Prog CompileAll(const std::vector<std::string>& patterns) {
+struct Compiled {
+  Prog prog;
+  RequiredBytes required;
+};
+
+Compiled CompileAll(const std::vector<std::string>& patterns) {
   if (patterns.size() > 32) throw std::invalid_argument("TGrepSet: at most 32 patterns");
   std::vector<Syntax> syntaxes;
   syntaxes.reserve(patterns.size());
   for (const std::string& p : patterns) syntaxes.push_back(ParsePatternOrThrow(p));
-  return CompilePatterns(syntaxes);
+  Prog prog = CompilePatterns(syntaxes);
+  RequiredBytes required(syntaxes, prog);
+  return {std::move(prog), required};
 }
 
 // One thread's walk over a run of whole lines, with its own automaton (the
 // lazy DFA's cache is not shared between threads).
 class ChunkScanner {
  public:
-  ChunkScanner(LineAutomaton& automaton, const GrepScanOptions& options)
-      : automaton_(automaton), options_(options) {}
+  ChunkScanner(LineAutomaton& automaton, const RequiredBytes& required,
+               const GrepScanOptions& options)
+      : automaton_(automaton), options_(options) {
+    if (options.requiredBytesFilter && !required.Empty() &&
+        (!options.toCp932 || required.AllBelowTrailBytes()))
+      required_ = &required;
+  }
 
   // Walks the lines from p (a line start) up to end (a line start or the
   // document's end) or the first 0x1A, counting them in *lineNo;
@@ -91,6 +104,7 @@ class ChunkScanner {
   static bool IsUtf8Continuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
   uint32_t MatchLine(std::string_view line) {
+    if (required_ != nullptr && !required_->MayMatch(line)) return 0;
     if (!options_.toCp932) return automaton_.Match(line);
     if (options_.convertPrefixFirst) {
       // Two or three characters settle most lines; a longer prefix catches
@@ -113,6 +127,7 @@ class ChunkScanner {
 
   LineAutomaton& automaton_;
   const GrepScanOptions& options_;
+  const RequiredBytes* required_ = nullptr;
   std::string converted_;
 };
 
@@ -143,8 +158,9 @@ struct ChunkResult {
 }  // namespace
 
 struct TGrepSet::Impl {
-  explicit Impl(Prog p) : prog(p), automaton(std::move(p)) {}
+  explicit Impl(Compiled c) : prog(c.prog), required(c.required), automaton(std::move(c.prog)) {}
   Prog prog;  // for the workers' automata
+  RequiredBytes required;
   LineAutomaton automaton;
   std::vector<std::unique_ptr<LineAutomaton>> workers;
 };
@@ -203,7 +219,7 @@ int32_t TGrepSet::RunLines(
       ChunkResult& r = results[i];
       r.begin = starts[i];
       r.end = starts[i + 1];
-      ChunkScanner scanner(*impl_->workers[i - 1], options);
+      ChunkScanner scanner(*impl_->workers[i - 1], impl_->required, options);
       r.stoppedAt = scanner.Run(
           r.begin, r.end, &r.lines, &r.documentEnded,
           [&r](int32_t lineNo, std::string_view line, uint32_t mask) {
@@ -221,7 +237,7 @@ int32_t TGrepSet::RunLines(
     threads.clear();
   };
 
-  ChunkScanner scanner(impl_->automaton, options);
+  ChunkScanner scanner(impl_->automaton, impl_->required, options);
   int32_t lineNo = 0;
   bool wasCancelled = false;
   const auto stopOnCancel = [&](const char*) { return wasCancelled = cancelled(); };

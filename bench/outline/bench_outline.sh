@@ -22,32 +22,42 @@ start_bench="${START_BENCH:-$(dirname "$bin")/kivra_start_bench}"
 work="$(mktemp -d /tmp/kivra_bench_XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# One run: wall seconds. Output goes to a real file: GNU grep stops at the
-# first match when it writes to /dev/null.
+# One run: "wall cpu" seconds (cpu = user + system, all threads). Output goes
+# to a real file: GNU grep stops at the first match when it writes to
+# /dev/null.
 timed() {
-  /usr/bin/time -f "%e" -o "$work/time" "$@" > "$work/out" || [ $? -eq 1 ]
-  tail -n 1 "$work/time"  # after "Command exited with non-zero status 1"
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" > "$work/out" || [ $? -eq 1 ]
+  # The last line: a run that finds nothing has a status line before it.
+  tail -n 1 "$work/time" | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
-# "min median" of $runs runs by wall time (the machine may be shared).
+# "wall-min wall-median cpu-min cpu-median" of $runs runs (the machine may be
+# shared, so the minimum is the figure to compare).
 min_median() {
   local t=()
   for _ in $(seq "$runs"); do t+=("$("$@")"); done
-  printf '%s\n' "${t[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f\n", v[1], v[int((NR + 1) / 2)] }'
+  local w c
+  w=$(printf '%s\n' "${t[@]}" | awk '{ print $1 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", v[1], v[int((NR + 1) / 2)] }')
+  c=$(printf '%s\n' "${t[@]}" | awk '{ print $2 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", v[1], v[int((NR + 1) / 2)] }')
+  echo "$w $c"
 }
 peak() {  # maximum resident set size of a run, in KiB
   /usr/bin/time -f "%M" -o "$work/rss" "$@" > "$work/out" || [ $? -eq 1 ]
   tail -n 1 "$work/rss"
 }
-# row LABEL "kivra min med" "grep min med"
+# row LABEL "kivra figures" "grep figures" (as min_median prints them)
 row() {
   local k=($2) g=($3)
-  printf '%-34s %7.3f %7.3f   %7.3f %7.3f   %5.2f %5.2f\n' "$1" "${k[0]}" "${k[1]}" "${g[0]}" "${g[1]}" \
-    "$(echo "${k[0]} / ${g[0]}" | bc -l)" "$(echo "${k[1]} / ${g[1]}" | bc -l)"
+  printf '%-30s %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f   cpu %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f\n' "$1" \
+    "${k[0]}" "${k[1]}" "${g[0]}" "${g[1]}" \
+    "$(echo "${k[0]} / ${g[0]}" | bc -l)" "$(echo "${k[1]} / ${g[1]}" | bc -l)" \
+    "${k[2]}" "${k[3]}" "${g[2]}" "${g[3]}" \
+    "$(echo "${k[2]} / ${g[2]}" | bc -l)" "$(echo "${k[3]} / ${g[3]}" | bc -l)"
 }
 header() {
   echo
-  echo "$1 ($runs runs; wall seconds)"
-  printf '%-34s %15s   %15s   %11s\n' "" "kivra min  med" "grep min  med" "ratio min med"
+  echo "$1 ($runs runs; seconds)"
+  printf '%-30s %13s  %13s  %11s   cpu %13s  %13s  %11s\n' "" "kivra min med" "grep min med" "ratio" \
+    "kivra min med" "grep min med" "ratio"
 }
 memory_row() {  # LABEL DOCUMENT
   local kib rss
@@ -110,9 +120,11 @@ if [ -x "$start_bench" ]; then
   k=$(min_median timed "$bin" "${kivra_args[@]}" "$doc")
   QT_QPA_PLATFORM=offscreen "$start_bench" "$work/kivra.sys" "$doc" "$runs" > "$work/start"
   w=$(awk '/^start/ { print $2, $3 }' "$work/start")
-  cat "$work/start" | grep -v '^start' || true
-  printf '%-34s %7.3f %7.3f   %7.3f %7.3f   %5.2f %5.2f   (window / kivra-outline)\n' "Start in the window" \
-    ${w% *} ${w#* } ${k% *} ${k#* } "$(echo "${w% *} / ${k% *}" | bc -l)" "$(echo "${w#* } / ${k#* }" | bc -l)"
+  grep -v '^start' "$work/start" || true
+  k=($k) w=($w)
+  printf '%-30s %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f   (wall: window, kivra-outline, ratio)\n' \
+    "Start in the window" "${w[0]}" "${w[1]}" "${k[0]}" "${k[1]}" \
+    "$(echo "${w[0]} / ${k[0]}" | bc -l)" "$(echo "${w[1]} / ${k[1]}" | bc -l)"
 else
   echo "(no start benchmark at $start_bench: the window's figure is left out)"
 fi

@@ -114,7 +114,8 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
 }
 
 std::vector<GrepScanOptions> ScanVariants() {
-  std::vector<GrepScanOptions> out(5);
+  std::vector<GrepScanOptions> out(6);
+  out[5].requiredBytesFilter = false;
   out[0].vectorLineEnds = false;
   out[0].threads = 1;
   out[1].threads = 3;
@@ -167,6 +168,7 @@ TEST(Exhaustive, SetMasksEqualSingleRuns) {
       });
       ASSERT_EQ(count, static_cast<int32_t>(lines.size()));
       ASSERT_EQ(again, got) << "group from " << Printable(group[0]) << " threads " << options.threads
+                            << (options.requiredBytesFilter ? "" : " unfiltered")
                             << (options.toCp932 ? " converted" : "")
                             << (options.vectorLineEnds ? "" : " plain lines");
     }

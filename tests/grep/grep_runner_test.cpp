@@ -12,6 +12,7 @@
 #include "grep/line_automaton.h"
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
+#include "grep/required_bytes.h"
 #include "grep/tgrep.h"
 #include "sjis_text.h"
 
@@ -212,6 +213,39 @@ TEST(GrepSet, ChunkedRunOnALargeDocumentKeepsOrderAndCancels) {
                EGrepCancel);
   EXPECT_GT(last, 0);
   EXPECT_LT(last, 300000 / 4);  // stopped within the first chunk
+}
+
+// The filter names bytes every match holds, so it only drops lines that
+// cannot match; it stays off where the automaton settles lines at their start.
+TEST(RequiredBytes, NeededBytesOfEachKindOfPattern) {
+  struct Case {
+    std::vector<std::string> patterns;
+    bool filters;
+    std::vector<std::string> mayMatch, cannot;
+  };
+  const Case cases[] = {
+      {{".*x$"}, true, {"x", Sj("あx"), "\x82x"}, {"", Sj("あいう"), "yz"}},
+      {{Sj("^●")}, false, {}, {}},                              // anchored
+      {{"a|b"}, false, {}, {}},                                 // either byte alone
+      {{"a*"}, false, {}, {}},                                  // may be absent
+      {{"ab*c", "x+"}, true, {"a", "x"}, {"b", "c", "yz"}},     // one byte per pattern
+      {{Sj("ソ")}, true, {"\x5C", Sj("表")}, {Sj("ア")}},       // its trail, rarer than its lead
+      {{Sj("[ァ-ヶ]")}, true, {"\x83"}, {"abc"}},               // one lead for the whole class
+      {{"(ab|cb)d"}, true, {"b"}, {"ac", "d"}},                // both alternatives need b
+      {{"p", "q", "r", "s"}, false, {}, {}},                    // too many bytes to look for
+  };
+  for (const Case& c : cases) {
+    std::vector<Syntax> syntaxes;
+    for (const auto& p : c.patterns) syntaxes.push_back(ParsePatternOrThrow(p));
+    const RequiredBytes required(syntaxes, CompilePatterns(syntaxes));
+    ASSERT_EQ(!required.Empty(), c.filters) << c.patterns[0];
+    for (const auto& line : c.mayMatch) EXPECT_TRUE(required.MayMatch(line)) << c.patterns[0];
+    for (const auto& line : c.cannot) EXPECT_FALSE(required.MayMatch(line)) << c.patterns[0];
+    // Long lines go through the vector search.
+    for (const auto& line : c.cannot)
+      EXPECT_FALSE(required.MayMatch(std::string(40, 'z') + line + std::string(40, 'z')) && c.filters)
+          << c.patterns[0];
+  }
 }
 
 std::string ReadFile(const std::string& path) {
