@@ -246,8 +246,8 @@ int32_t TGrepSet::RunLines(
     bool ended = false;  // a 0x1A ended the document
     scanner.Run(begin, starts[1], &lineNo, &ended, report, stopOnCancel);
     if (!wasCancelled && !ended) {
-      // Joined in order: a worker that has finished is not kept waiting
-      // behind the calling thread's pump.
+      // The chunks are of one size, so the workers finish about when this
+      // thread does; their matches follow in chunk order.
       for (std::thread& t : threads) t.join();
       threads.clear();
     }
