@@ -1,4 +1,4 @@
-// The vector check classifies every byte together with the three before it
+// The vector check (16 or 32 bytes at a time) classifies every byte together with the three before it
 // by three table look-ups on nibbles (the first byte's high and low nibble,
 // the second byte's high nibble), whose common bits name the errors a pair
 // of bytes can show: a lead byte not followed by a continuation, a
@@ -128,7 +128,7 @@ class VectorCheck {
   __m128i any_ = _mm_setzero_si128();
 };
 
-__attribute__((target("ssse3"))) Utf8Check CheckVector(std::string_view bytes) {
+__attribute__((target("ssse3"))) Utf8Check CheckNarrow(std::string_view bytes) {
   VectorCheck check;
   const char* p = bytes.data();
   const char* end = p + bytes.size();
@@ -148,15 +148,86 @@ __attribute__((target("ssse3"))) Utf8Check CheckVector(std::string_view bytes) {
   return check.Result();
 }
 
+// The same, 32 bytes at a time: each 128-bit lane does what VectorCheck
+// does, the bytes before a lane coming from the lane before it.
+class WideCheck {
+ public:
+  __attribute__((target("avx2"))) WideCheck()
+      : byte1High_(_mm256_broadcastsi128_si256(Table(kByte1High))),
+        byte1Low_(_mm256_broadcastsi128_si256(Table(kByte1Low))),
+        byte2High_(_mm256_broadcastsi128_si256(Table(kByte2High))),
+        previous_(_mm256_setzero_si256()),
+        error_(_mm256_setzero_si256()),
+        any_(_mm256_setzero_si256()) {}
+
+  __attribute__((target("avx2"))) void Block(__m256i input) {
+    any_ = _mm256_or_si256(any_, input);
+    // The previous block's high lane beside this block's low lane.
+    const __m256i before = _mm256_permute2x128_si256(previous_, input, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(input, before, 15);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high1 = _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble);
+    const __m256i low1 = _mm256_and_si256(prev1, nibble);
+    const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(byte1High_, high1), _mm256_shuffle_epi8(byte1Low_, low1)),
+        _mm256_shuffle_epi8(byte2High_, high2));
+    const __m256i prev2 = _mm256_alignr_epi8(input, before, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(input, before, 13);
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must23 =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    error_ = _mm256_or_si256(error_, _mm256_xor_si256(must23, special));
+    previous_ = input;
+  }
+
+  __attribute__((target("avx2"))) bool Failed() const { return !_mm256_testz_si256(error_, error_); }
+
+  __attribute__((target("avx2"))) Utf8Check Result() {
+    Block(_mm256_setzero_si256());  // a cut sequence at the end shows as too short
+    Utf8Check r;
+    r.valid = !Failed();
+    r.nonAscii = _mm256_movemask_epi8(any_) != 0;
+    return r;
+  }
+
+ private:
+  __m256i byte1High_, byte1Low_, byte2High_;
+  __m256i previous_, error_, any_;
+};
+
+__attribute__((target("avx2"))) Utf8Check CheckWide(std::string_view bytes) {
+  WideCheck check;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (end - p >= 1024) {
+    for (const char* stop = p + 1024; p < stop; p += 32)
+      check.Block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    if (check.Failed()) return Utf8Check{false, true};
+  }
+  for (; end - p >= 32; p += 32) check.Block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  if (p < end) {
+    char last[32] = {};
+    std::memcpy(last, p, static_cast<size_t>(end - p));
+    check.Block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last)));
+  }
+  return check.Result();
+}
+
 }  // namespace
 #endif
 
-Utf8Check CheckUtf8(std::string_view bytes) {
+Utf8Check CheckUtf8Width(std::string_view bytes, int width) {
 #if KIVRA_UTF8_VECTOR
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
   static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-  if (hasSsse3) return CheckVector(bytes);
+  if (width == 32 && hasAvx2) return CheckWide(bytes);
+  if (width >= 16 && hasSsse3) return CheckNarrow(bytes);
 #endif
   return CheckUtf8Plain(bytes);
 }
+
+Utf8Check CheckUtf8(std::string_view bytes) { return CheckUtf8Width(bytes, 32); }
 
 }  // namespace kivra

@@ -12,11 +12,14 @@ namespace kivra {
 namespace {
 
 void ExpectSameAsPlain(const std::string& s, const std::string& what) {
-  const Utf8Check fast = CheckUtf8(s), plain = CheckUtf8Plain(s);
-  ASSERT_EQ(fast.valid, plain.valid) << what;
-  ASSERT_EQ(fast.nonAscii, plain.nonAscii) << what;
+  const Utf8Check plain = CheckUtf8Plain(s);
+  for (int width : {16, 32}) {
+    const Utf8Check fast = CheckUtf8Width(s, width);
+    ASSERT_EQ(fast.valid, plain.valid) << what << " width " << width;
+    ASSERT_EQ(fast.nonAscii, plain.nonAscii) << what << " width " << width;
+  }
   if (plain.nonAscii) {
-    ASSERT_EQ(fast.valid, LooksLikeUtf8Document(s)) << what;
+    ASSERT_EQ(plain.valid, LooksLikeUtf8Document(s)) << what;
   }
 }
 
@@ -44,7 +47,7 @@ TEST(Utf8Check, EveryFaultAtEveryOffset) {
       {"CP932", "\x82\xA0\x81\x40", false},
   };
   for (const Piece& p : pieces) {
-    for (size_t before = 0; before < 40; ++before) {
+    for (size_t before = 0; before < 70; ++before) {
       for (const char* after : {"", "x", "\xE3\x81\x82", "0123456789abcdefghij"}) {
         const std::string s = std::string(before, 'a') + p.bytes + after;
         ExpectSameAsPlain(s, std::string(p.what) + " after " + std::to_string(before));
@@ -75,7 +78,7 @@ TEST(Utf8Check, RandomBytesAndJapaneseText) {
   EXPECT_TRUE(CheckUtf8(big).valid);
   EXPECT_TRUE(CheckUtf8(big).nonAscii);
   big[77777] = '\xFF';
-  EXPECT_FALSE(CheckUtf8(big).valid);
+  for (int width : {16, 32}) EXPECT_FALSE(CheckUtf8Width(big, width).valid);
   EXPECT_FALSE(CheckUtf8(std::string(1000, 'a')).nonAscii);
   EXPECT_TRUE(CheckUtf8("").valid);
 }
