@@ -242,6 +242,34 @@ uint32_t LineAutomaton::MatchNfa(Threads cur, const uint8_t* p, const uint8_t* e
   return FinalMask(cur);
 }
 
+bool LineAutomaton::MatchPrefix(std::string_view prefix, uint32_t* mask) {
+  if (nfaMode_) return false;
+  const int32_t start = StartState();
+  if (states_[start].threads.pcs.empty()) {
+    *mask = states_[start].threads.matched;
+    return true;
+  }
+  const auto* begin = reinterpret_cast<const uint8_t*>(prefix.data());
+  const uint8_t* end = begin + prefix.size();
+  int32_t s = start * stride_;
+  for (const uint8_t* p = begin; p < end; ++p) {
+    const int symbol = byteClass_[*p];
+    int32_t t = table_[s + symbol];
+    if (t < 0) {
+      if (t == kUnknown) {
+        t = Transition(s, symbol, bytesSeen_ + (p - begin));
+        if (t == -1) return false;  // now simulating the NFA: Match starts over
+      }
+      if (t < -1) {
+        *mask = states_[-(t + 2)].threads.matched;
+        return true;
+      }
+    }
+    s = t;
+  }
+  return false;
+}
+
 uint32_t LineAutomaton::Match(std::string_view line) {
   const auto* begin = reinterpret_cast<const uint8_t*>(line.data());
   const uint8_t* end = begin + line.size();

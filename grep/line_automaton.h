@@ -22,6 +22,11 @@ class LineAutomaton {
   // without its line end).
   uint32_t Match(std::string_view line);
 
+  // Runs over the first bytes of a line. True when they settle the line's
+  // mask whatever follows (*mask is then that mask); false when the rest of
+  // the line is needed, and Match must be asked with the whole line.
+  bool MatchPrefix(std::string_view prefix, uint32_t* mask);
+
   // How the cache fared, for tests and benchmarks.
   size_t CacheFlushes() const { return flushes_; }
   bool FellBackToNfa() const { return nfaMode_; }

@@ -325,6 +325,7 @@ Prog CompilePatterns(const std::vector<Syntax>& patterns) {
     if (c.CanStartAfterLineStart(body.start)) unanchored |= 1u << i;
   }
   prog.patternCount = static_cast<uint32_t>(patterns.size());
+  prog.unanchored = unanchored;
   prog.allPatterns = patterns.empty() ? 0 : (patterns.size() == 32 ? ~0u : (1u << patterns.size()) - 1);
 
   std::vector<uint32_t> startTargets = entries;

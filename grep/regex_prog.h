@@ -39,6 +39,7 @@ struct Prog {
   uint32_t start = 0;
   uint32_t patternCount = 0;
   uint32_t allPatterns = 0;     // mask of every pattern
+  uint32_t unanchored = 0;      // patterns that can match after the line start
 };
 
 }  // namespace kivra

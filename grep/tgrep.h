@@ -63,6 +63,36 @@ class TGrep {
   Impl* impl_;
 };
 
+// How a TGrepSet run walks the document. Every choice gives the same lines
+// and masks in the same order; the defaults are the fast ones, and the tests
+// run the others against them.
+struct GrepScanOptions {
+  // Line ends are found by one vector search for CR or LF; false walks the
+  // plain line splitter.
+  bool vectorLineEnds = true;
+  // A large document is cut at line boundaries into this many chunks at most,
+  // searched at once on as many threads; matches are reported in line order,
+  // on the calling thread.
+  int threads = 2;
+  // A chunk is never smaller than this; a smaller document takes one thread.
+  size_t minChunkBytes = size_t{4} << 20;
+  // A worker keeps at most this many matches waiting; when it has that many
+  // it stops, and the calling thread goes on from there after reporting them.
+  size_t maxWaitingMatches = size_t{1} << 16;
+  // For a document searched in an encoding other than CP932: appends the
+  // CP932 form of a line (or of its first characters) to `out`. The form of
+  // a prefix that ends before a byte 0x80..0xBF is never asked for, so a
+  // character is never cut.
+  std::function<void(std::string_view raw, std::string& out)> toCp932;
+  // Lines without any of the bytes every match needs are not read by the
+  // automaton, where that pays (see grep/required_bytes.h).
+  bool requiredBytesFilter = true;
+  // With toCp932: convert the first few characters first, and the whole line
+  // only when they do not settle the match (they do for patterns that begin
+  // with "^" and a character, on most lines).
+  bool convertPrefixFirst = true;
+};
+
 // Several patterns run in one pass over a document: for every line on which
 // at least one pattern matches, onLine(lineNo, mask) with bit i set when
 // patterns[i] matched. Patterns are compiled in order; the first rejected one
@@ -81,6 +111,13 @@ class TGrepSet {
   // end; it points into the document).
   void RunLines(
       std::string_view cp932Document,
+      const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
+      const std::function<void()>& pump = {}, const bool* cancel = nullptr);
+  // The same with chosen options. The lines handed over are the document's
+  // own bytes (not converted when options.toCp932 is set). Returns the
+  // number of lines in the document.
+  int32_t RunLines(
+      std::string_view document, const GrepScanOptions& options,
       const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
       const std::function<void()>& pump = {}, const bool* cancel = nullptr);
 

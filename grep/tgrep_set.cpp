@@ -1,13 +1,26 @@
 // TGrepSet: every pattern parsed, one program for all of them, one pass over
 // the document's lines.
+//
+// The pass is bound by memory bandwidth, not by the automaton: most heading
+// patterns begin with "^" and a character, so the DFA settles nearly every
+// line in one or two bytes, and what is left is finding the line ends. Hence
+// one vector search for CR or LF per line, and, for a large document, one
+// chunk per core. A worker's matches wait until the chunks before it are
+// reported, so line numbers and order are those of a single walk.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "grep/grep_messages.h"
 #include "grep/line_automaton.h"
+#include "grep/line_ends.h"
 #include "grep/line_splitter.h"
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
+#include "grep/required_bytes.h"
 #include "grep/tgrep.h"
 
 namespace kivra {
@@ -16,19 +29,140 @@ namespace {
 // How much of the document is read between two calls of the pump.
 constexpr size_t kPumpEveryBytes = 64 * 1024;
 
-Prog CompileAll(const std::vector<std::string>& patterns) {
+struct Compiled {
+  Prog prog;
+  RequiredBytes required;
+};
+
+Compiled CompileAll(const std::vector<std::string>& patterns) {
   if (patterns.size() > 32) throw std::invalid_argument("TGrepSet: at most 32 patterns");
   std::vector<Syntax> syntaxes;
   syntaxes.reserve(patterns.size());
   for (const std::string& p : patterns) syntaxes.push_back(ParsePatternOrThrow(p));
-  return CompilePatterns(syntaxes);
+  Prog prog = CompilePatterns(syntaxes);
+  RequiredBytes required(syntaxes, prog);
+  return {std::move(prog), required};
 }
+
+// One thread's walk over a run of whole lines, with its own automaton (the
+// lazy DFA's cache is not shared between threads).
+class ChunkScanner {
+ public:
+  ChunkScanner(LineAutomaton& automaton, const RequiredBytes& required,
+               const GrepScanOptions& options)
+      : automaton_(automaton), options_(options) {
+    if (options.requiredBytesFilter && !required.Empty() &&
+        (!options.toCp932 || required.AllBelowTrailBytes()))
+      required_ = &required;
+  }
+
+  // Walks the lines from p (a line start) up to end (a line start or the
+  // document's end) or the first 0x1A, counting them in *lineNo;
+  // onHit(lineNo, line, mask) for each match. stop(position) is asked now and
+  // then and ends the walk at that line start when it says so. Returns where
+  // the walk ended, and sets *documentEnded when a 0x1A ended it.
+  template <class OnHit, class Stop>
+  const char* Run(const char* p, const char* end, int32_t* lineNo, bool* documentEnded,
+                  OnHit&& onHit, Stop&& stop) {
+    const char* nextCheck = p + kPumpEveryBytes;
+    if (!options_.vectorLineEnds) {
+      const void* eof = p == end ? nullptr : std::memchr(p, kDocumentEnd, static_cast<size_t>(end - p));
+      const char* walkEnd = eof != nullptr ? static_cast<const char*>(eof) : end;
+      LineSplitter lines(std::string_view(p, static_cast<size_t>(walkEnd - p)));
+      std::string_view line;
+      while (lines.Next(line)) {
+        ++*lineNo;
+        if (const uint32_t mask = MatchLine(line)) onHit(*lineNo, line, mask);
+        if (lines.Position() >= nextCheck) {
+          nextCheck = lines.Position() + kPumpEveryBytes;
+          if (stop(lines.Position())) return lines.Position();
+        }
+      }
+      *documentEnded = eof != nullptr;
+      return walkEnd;
+    }
+    while (p < end) {
+      const char* eol = FindLineEnd(p, end);
+      if (eol < end && *eol == kDocumentEnd) {
+        *documentEnded = true;
+        if (eol == p) return eol;  // nothing before it on its line: no line
+      }
+      ++*lineNo;
+      const std::string_view line(p, static_cast<size_t>(eol - p));
+      if (const uint32_t mask = MatchLine(line)) onHit(*lineNo, line, mask);
+      if (*documentEnded) return eol;
+      p = AfterLineEnd(eol, end);
+      if (p >= nextCheck) {
+        nextCheck = p + kPumpEveryBytes;
+        if (stop(p)) return p;
+      }
+    }
+    return end;
+  }
+
+ private:
+  static bool IsUtf8Continuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
+  uint32_t MatchLine(std::string_view line) {
+    if (required_ != nullptr && !required_->MayMatch(line)) return 0;
+    if (!options_.toCp932) return automaton_.Match(line);
+    if (options_.convertPrefixFirst) {
+      // Two or three characters settle most lines; a longer prefix catches
+      // marks of a few characters.
+      for (const size_t want : {size_t{7}, size_t{48}}) {
+        if (line.size() <= want) break;
+        size_t cut = want;
+        while (cut > 0 && IsUtf8Continuation(line[cut])) --cut;
+        if (cut == 0) continue;
+        converted_.clear();
+        options_.toCp932(line.substr(0, cut), converted_);
+        uint32_t mask = 0;
+        if (automaton_.MatchPrefix(converted_, &mask)) return mask;
+      }
+    }
+    converted_.clear();
+    options_.toCp932(line, converted_);
+    return automaton_.Match(converted_);
+  }
+
+  LineAutomaton& automaton_;
+  const GrepScanOptions& options_;
+  const RequiredBytes* required_ = nullptr;
+  std::string converted_;
+};
+
+// Where a chunk that should begin near `at` begins: after the first line end
+// at or after it, so chunks hold whole lines.
+const char* ChunkStartNear(const char* at, const char* end) {
+  return AfterLineEnd(FindLineEnd(at, end), end);
+}
+
+struct Hit {
+  int32_t lineNo;
+  uint32_t mask;
+  std::string_view line;
+};
+
+// What a worker found in its chunk.
+struct ChunkResult {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const char* stoppedAt = nullptr;  // where the walk ended
+  bool documentEnded = false;       // at a 0x1A
+  int32_t lines = 0;                // lines walked, numbered from the chunk's start
+  std::vector<Hit> hits;
+  // Whether the calling thread must walk on from stoppedAt.
+  bool Unfinished() const { return !documentEnded && stoppedAt < end; }
+};
 
 }  // namespace
 
 struct TGrepSet::Impl {
-  explicit Impl(Prog prog) : automaton(std::move(prog)) {}
+  explicit Impl(Compiled c) : prog(c.prog), required(c.required), automaton(std::move(c.prog)) {}
+  Prog prog;  // for the workers' automata
+  RequiredBytes required;
   LineAutomaton automaton;
+  std::vector<std::unique_ptr<LineAutomaton>> workers;
 };
 
 TGrepSet::TGrepSet(const std::vector<std::string>& patterns)
@@ -48,19 +182,101 @@ void TGrepSet::RunLines(
     std::string_view cp932Document,
     const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
     const std::function<void()>& pump, const bool* cancel) {
-  LineSplitter lines(cp932Document);
-  const char* nextPump = cp932Document.data() + kPumpEveryBytes;
-  std::string_view line;
-  int32_t lineNo = 0;
-  while (lines.Next(line)) {
-    ++lineNo;
-    if (const uint32_t mask = impl_->automaton.Match(line)) onLine(lineNo, line, mask);
-    if (lines.Position() >= nextPump) {
-      nextPump = lines.Position() + kPumpEveryBytes;
-      if (pump) pump();
-      if (cancel && *cancel) throw EGrepCancel(GrepCancelMessage());
-    }
+  RunLines(cp932Document, GrepScanOptions{}, onLine, pump, cancel);
+}
+
+int32_t TGrepSet::RunLines(
+    std::string_view document, const GrepScanOptions& options,
+    const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
+    const std::function<void()>& pump, const bool* cancel) {
+  const char* begin = document.data();
+  const char* end = begin + document.size();
+  const auto cancelled = [&] {
+    if (pump) pump();
+    return cancel != nullptr && *cancel;
+  };
+
+  // Chunk 0 is the calling thread's; the others go to workers.
+  size_t chunks = 1;
+  if (options.threads > 1 && options.minChunkBytes > 0)
+    chunks = std::clamp<size_t>(document.size() / options.minChunkBytes, 1,
+                                static_cast<size_t>(options.threads));
+  std::vector<const char*> starts{begin};
+  for (size_t i = 1; i < chunks; ++i) {
+    const char* s = ChunkStartNear(begin + document.size() * i / chunks, end);
+    if (s > starts.back() && s < end) starts.push_back(s);
   }
+  chunks = starts.size();
+  starts.push_back(end);
+
+  while (impl_->workers.size() + 1 < chunks)
+    impl_->workers.push_back(std::make_unique<LineAutomaton>(impl_->prog));
+  std::vector<ChunkResult> results(chunks);
+  std::atomic<bool> stopWorkers{false};
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < chunks; ++i) {
+    threads.emplace_back([&, i] {
+      ChunkResult& r = results[i];
+      r.begin = starts[i];
+      r.end = starts[i + 1];
+      ChunkScanner scanner(*impl_->workers[i - 1], impl_->required, options);
+      r.stoppedAt = scanner.Run(
+          r.begin, r.end, &r.lines, &r.documentEnded,
+          [&r](int32_t lineNo, std::string_view line, uint32_t mask) {
+            r.hits.push_back({lineNo, mask, line});
+          },
+          [&](const char*) {
+            return stopWorkers.load(std::memory_order_relaxed) ||
+                   r.hits.size() >= options.maxWaitingMatches;
+          });
+    });
+  }
+  const auto joinAll = [&] {
+    stopWorkers = true;
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+  };
+
+  ChunkScanner scanner(impl_->automaton, impl_->required, options);
+  int32_t lineNo = 0;
+  bool wasCancelled = false;
+  const auto stopOnCancel = [&](const char*) { return wasCancelled = cancelled(); };
+  const auto report = [&](int32_t n, std::string_view line, uint32_t mask) { onLine(n, line, mask); };
+  try {
+    bool ended = false;  // a 0x1A ended the document
+    scanner.Run(begin, starts[1], &lineNo, &ended, report, stopOnCancel);
+    if (!wasCancelled && !ended) {
+      // The chunks are of one size, so the workers finish about when this
+      // thread does; their matches follow in chunk order.
+      for (std::thread& t : threads) t.join();
+      threads.clear();
+    }
+    for (size_t i = 1; i < chunks && !wasCancelled && !ended; ++i) {
+      ChunkResult& r = results[i];
+      const int32_t before = lineNo;
+      const char* nextPump = r.begin + kPumpEveryBytes;
+      for (const Hit& h : r.hits) {
+        onLine(before + h.lineNo, h.line, h.mask);
+        if (h.line.data() >= nextPump) {
+          nextPump = h.line.data() + kPumpEveryBytes;
+          if ((wasCancelled = cancelled())) break;
+        }
+      }
+      if (wasCancelled) break;
+      lineNo = before + r.lines;
+      // A worker that stopped to bound its waiting matches leaves the rest of
+      // its chunk to this thread.
+      ended = r.documentEnded;
+      if (r.Unfinished()) scanner.Run(r.stoppedAt, r.end, &lineNo, &ended, report, stopOnCancel);
+      r.hits = {};
+    }
+  } catch (...) {
+    joinAll();
+    throw;
+  }
+  joinAll();
+  if (wasCancelled) throw EGrepCancel(GrepCancelMessage());
+  return lineNo;
 }
 
 }  // namespace kivra

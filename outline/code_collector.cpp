@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "grep/document_lines.h"
+
 namespace kivra {
 
-CodeCollector::CodeCollector(int levels) : lines_(std::clamp(levels, 0, kMaxOutlineLevels)) {}
+CodeCollector::CodeCollector(int levels)
+    : lines_(std::clamp(levels, 0, kMaxOutlineLevels)), texts_(lines_.size()) {}
 
-void CodeCollector::AddLine(int32_t lineNo, uint32_t mask) {
+void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text) {
   if (lineNo > kMaxCodeLine) {
     lineBeyondRange_ = true;
     return;
@@ -15,7 +18,10 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask) {
   for (size_t level = 0; level < lines_.size(); ++level) {
     if ((mask >> level & 1u) == 0) continue;
     ++found_;
-    if (lines_[level].size() < kPerLevelRoom) lines_[level].push_back(lineNo);
+    if (lines_[level].size() < kPerLevelRoom) {
+      lines_[level].push_back(lineNo);
+      texts_[level].push_back(text);
+    }
   }
 }
 
@@ -31,6 +37,42 @@ int32_t CodeCollector::WriteCodes(OutlineModel& m, int32_t fixedEntry) const {
     }
   }
   return count;
+}
+
+int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) const {
+  auto& texts = m.ItemTexts();
+  const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
+  // Items ascend by line, so each level's list is walked once.
+  std::vector<size_t> next(lines_.size(), 0);
+  int32_t lastLine = 0;
+  for (int32_t k = 1; k <= count; ++k) {
+    const int32_t line = m.OutlineCodes[k] / 10;
+    const int32_t level = m.OutlineCodes[k] % 10 - 1;
+    lastLine = line;
+    if (line > lineCount) {
+      texts[k].clear();
+      continue;
+    }
+    bool found = false;
+    if (level >= 0 && static_cast<size_t>(level) < lines_.size()) {
+      const auto& lines = lines_[level];
+      size_t& i = next[level];
+      while (i < lines.size() && lines[i] < line) ++i;
+      if (i < lines.size() && lines[i] == line) {
+        texts[k] = doc.ToCp932(texts_[level][i]);
+        found = true;
+      }
+    }
+    if (!found) {
+      // Only the FixedEntry's line may have matched no level: read up to it.
+      DocumentLines walk(doc.Bytes());
+      std::string_view text;
+      while (walk.Next(text) && walk.LineNo() < line) {
+      }
+      texts[k] = walk.LineNo() == line ? doc.ToCp932(text) : std::string();
+    }
+  }
+  return std::min(lastLine, lineCount);
 }
 
 }  // namespace kivra

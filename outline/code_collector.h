@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "outline/document.h"
 #include "outline/outline_model.h"
 
 namespace kivra {
@@ -14,12 +16,21 @@ class CodeCollector {
  public:
   explicit CodeCollector(int levels);
 
-  // Lines arrive in increasing order; bit i of mask is level i + 1.
-  void AddLine(int32_t lineNo, uint32_t mask);
+  // Lines arrive in increasing order; bit i of mask is level i + 1. The
+  // line's text (the document's bytes, which must outlive the collector) is
+  // kept for WriteTexts.
+  void AddLine(int32_t lineNo, uint32_t mask, std::string_view text = {});
 
   // Writes the FixedEntry and the collected codes to OutlineCodes[1..] and
   // returns their count (MatchCount), at most kMaxCollectedCodes.
   int32_t WriteCodes(OutlineModel& m, int32_t fixedEntry) const;
+
+  // The heading texts of the merged items (OutlineCodes[1..OutlineItemCount])
+  // from the lines kept during the pass, which is what ReadHeadingTexts would
+  // read from `doc` afterwards: each item's line in CP932, and an empty text
+  // for an item beyond the document's `lineCount` lines. Returns the number of
+  // the last line ReadHeadingTexts would have read.
+  int32_t WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) const;
 
   // More codes were found than the table holds; the later ones in append
   // order were left out.
@@ -32,6 +43,7 @@ class CodeCollector {
   // so each list is bounded whatever the document.
   static constexpr size_t kPerLevelRoom = kMaxCollectedCodes - 1;
   std::vector<std::vector<int32_t>> lines_;  // per level, capped at kPerLevelRoom
+  std::vector<std::vector<std::string_view>> texts_;  // beside lines_
   int64_t found_ = 0;                        // every match, kept or not
   bool lineBeyondRange_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "common/kivra_error.h"
 #include "jString/codec.h"
+#include "outline/document.h"
 #include "outline/extraction.h"
 #include "config/messages.h"
 #include "outline/utf8_in_place.h"
@@ -60,7 +61,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::string LoadDocument(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
-  if (LooksLikeUtf8Document(bytes)) ConvertUtf8InPlace(bytes);
+  if (IsUtf8Document(bytes)) ConvertUtf8InPlace(bytes);
   return bytes;
 }
 

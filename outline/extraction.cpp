@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "grep/tgrep.h"
+#include "jString/codec.h"
 #include "outline/code_collector.h"
 #include "outline/level_commands.h"
 #include "config/messages.h"
@@ -17,15 +18,27 @@
 namespace kivra {
 namespace {
 
+// The search of a UTF-8 document converts a line (or its first characters)
+// only when the automaton reads it.
+GrepScanOptions ScanOptionsFor(const Document& doc) {
+  GrepScanOptions options;
+  if (doc.encoding() == Document::Encoding::kUtf8)
+    options.toCp932 = [](std::string_view raw, std::string& out) { out += Utf8ToCp932(raw); };
+  return options;
+}
+
 // Runs the pass; false when it was cancelled (what was found before stays).
-bool SearchAllLevels(const std::vector<std::string>& patterns,
-                     const std::string& document, CodeCollector& collector,
-                     const ExtractionHooks& hooks) {
+// *lineCount is the document's number of lines when it was not.
+bool SearchAllLevels(const std::vector<std::string>& patterns, const Document& doc,
+                     CodeCollector& collector, const ExtractionHooks& hooks, int32_t* lineCount) {
   TGrepSet set(patterns);  // a rejected pattern throws here, before any search
   try {
-    set.Run(document,
-            [&collector](int32_t lineNo, uint32_t mask) { collector.AddLine(lineNo, mask); },
-            hooks.pump, hooks.cancel);
+    *lineCount = set.RunLines(
+        doc.Bytes(), ScanOptionsFor(doc),
+        [&collector](int32_t lineNo, std::string_view line, uint32_t mask) {
+          collector.AddLine(lineNo, mask, line);
+        },
+        hooks.pump, hooks.cancel);
   } catch (const EGrepCancel&) {
     return false;
   }
@@ -50,6 +63,14 @@ ExtractionResult RunExtraction(OutlineModel& m,
                                const std::string& cp932Document,
                                IUserMessages& messages,
                                const ExtractionHooks& hooks) {
+  return RunExtraction(m, commands, Document::ViewCp932(cp932Document), messages, hooks);
+}
+
+ExtractionResult RunExtraction(OutlineModel& m,
+                               const std::vector<std::string>& commands,
+                               const Document& document,
+                               IUserMessages& messages,
+                               const ExtractionHooks& hooks) {
   // A negative or zero fixed line would give codes of line 0 or below, which
   // the merge and the text reading cannot place; too large a one cannot be
   // encoded.
@@ -61,12 +82,15 @@ ExtractionResult RunExtraction(OutlineModel& m,
 
   const LevelCommands levels = SelectLevelCommands(commands);
   CodeCollector collector(static_cast<int>(levels.patterns.size()));
+  // Without a search (no level commands) the pass that counts lines is
+  // that of the texts below.
+  int32_t lineCount = -1;
   if (!levels.patterns.empty()) {
     for (size_t i = 0; i < levels.patterns.size(); ++i) {
       m.CurrentGrepLevel = static_cast<int32_t>(i) + 1;
       if (hooks.onLevel) hooks.onLevel(m.CurrentGrepLevel);
     }
-    if (!SearchAllLevels(levels.patterns, cp932Document, collector, hooks))
+    if (!SearchAllLevels(levels.patterns, document, collector, hooks, &lineCount))
       messages.ShowMessage(Message(Msg::kSearchInterrupted), Topmost::Keep);
   }
   if (levels.moreThanNineLevels) messages.ShowMessage(Message(Msg::kAtMostNineLevels), Topmost::Suspend);
@@ -86,7 +110,10 @@ ExtractionResult RunExtraction(OutlineModel& m,
   m.MatchCount = m.OutlineItemCount;
   if (hooks.onCount) hooks.onCount(m.OutlineItemCount);
 
-  const int32_t lastLineRead = ReadHeadingTexts(m, cp932Document);
+  // The texts were kept during the pass; after a cancel, or with nothing
+  // searched, the document's end is unknown and they are read as before.
+  const int32_t lastLineRead = lineCount >= 0 ? collector.WriteTexts(m, document, lineCount)
+                                              : ReadHeadingTexts(m, document.WholeCp932());
   DropFixedEntryBeyondEnd(m, lastLineRead);
   m.MatchCount = m.OutlineItemCount;
 

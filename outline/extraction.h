@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/user_messages.h"
+#include "outline/document.h"
 #include "outline/outline_model.h"
 
 namespace kivra {
@@ -39,6 +40,13 @@ enum class ExtractionResult { Completed, NoMatch };
 ExtractionResult RunExtraction(OutlineModel& m,
                                const std::vector<std::string>& commands,
                                const std::string& cp932Document,
+                               IUserMessages& messages,
+                               const ExtractionHooks& hooks = {});
+// The same over a document in either encoding (see Document): a UTF-8 one
+// gives the outline its CP932 conversion would.
+ExtractionResult RunExtraction(OutlineModel& m,
+                               const std::vector<std::string>& commands,
+                               const Document& document,
                                IUserMessages& messages,
                                const ExtractionHooks& hooks = {});
 

@@ -66,12 +66,12 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
     return;
   }
 
-  const std::string document = LoadDocument(run_.TempFilePath);
+  const Document document = Document::Open(run_.TempFilePath);
   screen.ClearOutline();
   Extract(document, screen);
 }
 
-void KivraSession::Extract(const std::string& document, IStartScreen& screen) {
+void KivraSession::Extract(const Document& document, IStartScreen& screen) {
   ExtractionHooks hooks;
   hooks.onLevel = [&screen](int level) { screen.ShowSearchLevel(level); };
   hooks.onCount = [&screen](int count) { screen.ShowItemCount(count); };

@@ -12,6 +12,7 @@
 #include "common/run_state.h"
 #include "common/user_messages.h"
 #include "config/styles.h"
+#include "outline/document.h"
 #include "config/system_file.h"
 #include "outline/outline_model.h"
 #include "platform/desktop/desktop.h"
@@ -63,7 +64,7 @@ class KivraSession {
   int32_t WaitTime() const { return waitTime_; }
 
  private:
-  void Extract(const std::string& document, IStartScreen& screen);
+  void Extract(const Document& document, IStartScreen& screen);
 
   SessionPorts ports_;
   OutlineModel model_;

@@ -91,7 +91,7 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
 int RunOutline(const Options& o, StderrMessages& messages) {
   StyleState st;
   if (!LoadStyle(o, st, messages)) return kExitError;
-  const std::string document = LoadDocument(o.document);
+  const Document document = Document::Open(o.document);
 
   OutlineModel m;
   m.TreeDiagramFlag = st.TreeDiagramFlag;

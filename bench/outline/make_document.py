@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes a deterministic CP932 (CR LF) test document of about SIZE_MB
-megabytes with headings on nine levels, and the nine-level style for it.
+megabytes with headings on nine levels, the nine-level style for it, and the
+same marks as byte patterns for GNU grep, in CP932 and (a second file, with
+".utf8" appended to its name) in UTF-8. The system file also holds the style
+"最悪" whose nine levels are all ".*x$", which no shortcut of the search helps.
 
 usage: make_document.py OUT_DOCUMENT OUT_SYSTEM_FILE OUT_GREP_PATTERNS [SIZE_MB]
 
@@ -55,6 +58,21 @@ GREP_MARKS = [
     r"^【([^\x81]|\x81[^\x7a])+】",
     r"^・",
 ]
+
+# The same again over UTF-8 bytes: a full-width digit is EF BC 90-99, and
+# "not 】" (E3 80 91) is spelt out byte by byte.
+GREP_MARKS_UTF8 = [
+    r"^●",
+    r"^第([0-9]|\xef\xbc[\x90-\x99])+章",
+    r"^第([0-9]|\xef\xbc[\x90-\x99])+節",
+    r"^[0-9]+\.[0-9]+ ",
+    r"^■",
+    r"^◆",
+    r"^（([0-9]|\xef\xbc[\x90-\x99])+）",
+    r"^【([^\xe3]|\xe3[^\x80]|\xe3\x80[^\x91])+】",
+    r"^・",
+]
+WORST_MARK = ".*x$"
 
 KANJI_NUM = "一二三四五六七八九十"
 
@@ -111,14 +129,17 @@ def main():
     data = ("\r\n".join(lines) + "\r\n").encode("cp932")
     with open(doc_path, "wb") as f:
         f.write(data)
-    style = ["表題:九段見出し", "初階:9"] + STYLE_MARKS + ["終了:"]
+    style = (["表題:九段見出し", "初階:9"] + STYLE_MARKS + ["終了:"] +
+             ["表題:最悪", "初階:9"] + [WORST_MARK] * 9 + ["終了:"])
     with open(sys_path, "wb") as f:
         f.write(("\r\n".join(style) + "\r\n").encode("cp932"))
-    with open(grep_path, "wb") as f:
-        for mark in GREP_MARKS:
-            raw = re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]),
-                         mark.encode("cp932"))
-            f.write(raw + b"\n")
+    for path, marks, encoding in ((grep_path, GREP_MARKS, "cp932"),
+                                  (grep_path + ".utf8", GREP_MARKS_UTF8, "utf-8")):
+        with open(path, "wb") as f:
+            for mark in marks:
+                raw = re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]),
+                             mark.encode(encoding))
+                f.write(raw + b"\n")
     print("document: %d bytes, %d lines, %d headings" % (len(data), len(lines), headings))
     if headings >= 49999:
         sys.exit("too many headings for one outline")

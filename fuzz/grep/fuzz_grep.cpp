@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "grep/document_lines.h"
@@ -86,6 +87,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (mask & (1u << i)) fromSet[i].insert(lineNo);
     });
     Check(fromSet == single);
+    // Every way of walking the document reports the same lines: the plain
+    // line splitter, chunks on threads with matches waiting one at a time,
+    // and the prefix-first conversion (with a converter that changes
+    // nothing); and all count the same lines.
+    std::vector<kivra::GrepScanOptions> variants(5);
+    variants[4].requiredBytesFilter = false;
+    variants[0].vectorLineEnds = false;
+    variants[0].threads = 1;
+    variants[1].threads = 3;
+    variants[1].minChunkBytes = 1 + doc.size() / 5;
+    variants[1].maxWaitingMatches = 1;
+    const auto same = [](std::string_view raw, std::string& out) { out.append(raw); };
+    variants[2].toCp932 = same;
+    variants[3].toCp932 = same;
+    variants[3].convertPrefixFirst = false;
+    variants[3].threads = 2;
+    variants[3].minChunkBytes = 1;
+    using Seen = std::vector<std::pair<int32_t, uint32_t>>;
+    Seen first;
+    int32_t firstCount = -1;
+    for (const auto& options : variants) {
+      Seen seen;
+      const int32_t count = set.RunLines(doc, options, [&](int32_t lineNo, std::string_view, uint32_t mask) {
+        seen.emplace_back(lineNo, mask);
+      });
+      if (firstCount < 0) {
+        first = seen;
+        firstCount = count;
+        for (const auto& [lineNo, mask] : seen)
+          for (size_t i = 0; i < patterns.size(); ++i)
+            Check(((mask >> i) & 1u) == fromSet[i].count(lineNo));
+      }
+      Check(seen == first);
+      Check(count == firstCount);
+    }
   } catch (const EGrepError& e) {
     Check(e.what() == firstRejection);
   }

@@ -1,7 +1,10 @@
 // Arbitrary documents through the whole extraction: the document rule, the
 // one-pass search, sort and merge, heading texts and tree prefixes. The first
 // bytes choose the commands and the fixed line; the rest is the document.
-// Checks the outline's invariants after every completed run.
+// Checks the outline's invariants after every completed run, that the
+// heading texts kept during the search are those read afterwards, and that
+// the document searched as stored gives the outline of its conversion.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "common/user_messages.h"
 #include "jString/codec.h"
+#include "outline/document.h"
 #include "outline/extraction.h"
 #include "outline/outline_model.h"
 
@@ -85,11 +89,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.InitialLevel = data[2] % 11;
   m.ShownLevel = m.InitialLevel;
 
-  const std::string document = kivra::DocumentToCp932(
-      std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
+  const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string document = kivra::DocumentToCp932(bytes);
   SilentMessages messages;
-  if (kivra::RunExtraction(m, commands, document, messages) ==
-      kivra::ExtractionResult::Completed)
+  const auto result = kivra::RunExtraction(m, commands, document, messages);
+  if (result == kivra::ExtractionResult::Completed) {
     CheckOutline(m);
+    // The texts kept during the pass are those read afterwards.
+    static OutlineModel reread;
+    std::copy(m.OutlineCodes.begin(), m.OutlineCodes.begin() + m.OutlineItemCount + 2,
+              reread.OutlineCodes.begin());
+    reread.OutlineItemCount = m.OutlineItemCount;
+    kivra::ReadHeadingTexts(reread, document);
+    for (int k = 1; k <= m.OutlineItemCount; ++k) Check(reread.ItemTexts()[k] == m.ItemTexts()[k]);
+  }
+
+  // The same bytes as a document searched as stored (UTF-8 converted only
+  // where the search and the texts need it) give the same outline.
+  static OutlineModel stored;
+  stored.FixedLineNumber = m.FixedLineNumber;
+  stored.InitialLevel = m.InitialLevel;
+  stored.ShownLevel = stored.InitialLevel;
+  const kivra::Document doc = kivra::Document::FromBytes(bytes);
+  Check(kivra::RunExtraction(stored, commands, doc, messages) == result);
+  if (result == kivra::ExtractionResult::Completed) {
+    Check(stored.OutlineItemCount == m.OutlineItemCount);
+    for (int k = 1; k <= m.OutlineItemCount + 1; ++k) {
+      Check(stored.OutlineCodes[k] == m.OutlineCodes[k]);
+      if (k <= m.OutlineItemCount) {
+        Check(stored.ItemTexts()[k] == m.ItemTexts()[k]);
+        Check(stored.TreeTexts()[k] == m.TreeTexts()[k]);
+      }
+    }
+  }
   return 0;
 }

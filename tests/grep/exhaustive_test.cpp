@@ -92,8 +92,17 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
     // The same program with no room for a DFA cache runs as a Thompson
     // simulation; it must agree too.
     LineAutomaton nfa(CompilePatterns({ParsePatternOrThrow(pattern)}), 0);
+    // A prefix that settles the line must settle it as the whole line does.
+    LineAutomaton prefixes(CompilePatterns({ParsePatternOrThrow(pattern)}));
     for (size_t i = 0; i < lines.size(); ++i) {
       const bool want = RefLineMatches(*ref, lines[i]);
+      for (size_t n = 0; n <= lines[i].size(); ++n) {
+        uint32_t mask = 0;
+        if (prefixes.MatchPrefix(std::string_view(lines[i]).substr(0, n), &mask)) {
+          ASSERT_EQ(mask != 0, want) << "(prefix " << n << ") pattern " << Printable(pattern)
+                                     << " line " << Printable(lines[i]);
+        }
+      }
       ASSERT_EQ(engine[i], want) << "pattern " << Printable(pattern) << " line "
                                  << Printable(lines[i]);
       ASSERT_EQ(nfa.Match(lines[i]) != 0, want)
@@ -102,6 +111,27 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
   }
   // Guards the generator itself: most three-token patterns are valid.
   EXPECT_GT(valid, 2000u);
+}
+
+std::vector<GrepScanOptions> ScanVariants() {
+  std::vector<GrepScanOptions> out(6);
+  out[5].requiredBytesFilter = false;
+  out[0].vectorLineEnds = false;
+  out[0].threads = 1;
+  out[1].threads = 3;
+  out[1].minChunkBytes = 1;
+  out[1].maxWaitingMatches = 1;
+  out[2].threads = 2;
+  out[2].minChunkBytes = 1;
+  out[2].vectorLineEnds = false;
+  const auto same = [](std::string_view raw, std::string& out) { out.append(raw); };
+  out[3].toCp932 = same;
+  out[3].threads = 1;
+  out[4].toCp932 = same;
+  out[4].convertPrefixFirst = false;
+  out[4].threads = 2;
+  out[4].minChunkBytes = 1;
+  return out;
 }
 
 // Patterns run together report, per line, exactly what each reports alone.
@@ -123,10 +153,25 @@ TEST(Exhaustive, SetMasksEqualSingleRuns) {
         if (RefLineMatches(*ref, lines[i])) want[i + 1] |= 1u << k;
     }
     std::vector<uint32_t> got(lines.size() + 1);
-    TGrepSet(group).Run(document, [&](int32_t lineNo, uint32_t mask) { got[lineNo] = mask; });
+    TGrepSet set(group);
+    set.Run(document, [&](int32_t lineNo, uint32_t mask) { got[lineNo] = mask; });
     for (size_t i = 1; i <= lines.size(); ++i)
       ASSERT_EQ(got[i], want[i]) << "group from " << Printable(group[0]) << " line "
                                  << Printable(lines[i - 1]);
+    // Every way of walking the document gives the same: the plain line
+    // splitter, chunks on threads whose matches wait a few at a time, and
+    // the prefix-first conversion (here with a converter that changes nothing).
+    for (const GrepScanOptions& options : ScanVariants()) {
+      std::vector<uint32_t> again(lines.size() + 1);
+      const int32_t count = set.RunLines(document, options, [&](int32_t lineNo, std::string_view, uint32_t mask) {
+        again[lineNo] = mask;
+      });
+      ASSERT_EQ(count, static_cast<int32_t>(lines.size()));
+      ASSERT_EQ(again, got) << "group from " << Printable(group[0]) << " threads " << options.threads
+                            << (options.requiredBytesFilter ? "" : " unfiltered")
+                            << (options.toCp932 ? " converted" : "")
+                            << (options.vectorLineEnds ? "" : " plain lines");
+    }
   }
 }
 

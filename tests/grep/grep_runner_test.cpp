@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "grep/line_automaton.h"
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
+#include "grep/required_bytes.h"
 #include "grep/tgrep.h"
 #include "sjis_text.h"
 
@@ -129,6 +131,121 @@ TEST(LineAutomaton, SmallCacheFlushesAndFallsBackWithoutChangingResults) {
   EXPECT_GT(small.CacheFlushes(), 0u);
   EXPECT_TRUE(small.FellBackToNfa());
   EXPECT_FALSE(big.FellBackToNfa());
+}
+
+// Chunks cut at line boundaries of every kind (CR LF split across a chunk
+// start, lone CR, lone LF, a 0x1A in any chunk), on threads with matches
+// waiting a few at a time, number and report lines as the plain walk does.
+TEST(GrepSet, EveryWayOfWalkingGivesTheSameLines) {
+  const std::vector<std::string> patterns = {"^a", "b$", Sj("ソ"), "^$", "a.*a"};
+  TGrepSet set(patterns);
+  uint32_t seed = 99;
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x83', '\x5C', 'x', '\x1A', '\n', '\r'};
+  for (int round = 0; round < 400; ++round) {
+    std::string doc;
+    seed = seed * 1103515245u + 12345u;
+    const size_t size = (seed >> 8) % 300;
+    for (size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const char c = alphabet[(seed >> 16) % sizeof alphabet];
+      if (c == '\x1A' && (seed >> 4) % 8 != 0) continue;  // rarer than the rest
+      doc += c;
+    }
+    using Seen = std::vector<std::tuple<int32_t, std::string, uint32_t>>;
+    const auto walk = [&](const GrepScanOptions& options, int32_t* count) {
+      Seen seen;
+      *count = set.RunLines(doc, options, [&](int32_t n, std::string_view line, uint32_t mask) {
+        seen.emplace_back(n, std::string(line), mask);
+      });
+      return seen;
+    };
+    GrepScanOptions plain;
+    plain.vectorLineEnds = false;
+    plain.threads = 1;
+    int32_t plainCount = 0;
+    const Seen want = walk(plain, &plainCount);
+    // The line count is the plain splitter's.
+    DocumentLines lines(doc);
+    std::string_view line;
+    int32_t n = 0;
+    while (lines.Next(line)) ++n;
+    ASSERT_EQ(plainCount, n);
+    for (int threads : {1, 2, 3, 4}) {
+      for (size_t waiting : {size_t{1}, size_t{1} << 16}) {
+        GrepScanOptions o;
+        o.threads = threads;
+        o.minChunkBytes = 1 + (seed >> 20) % 16;
+        o.maxWaitingMatches = waiting;
+        int32_t count = 0;
+        ASSERT_EQ(walk(o, &count), want) << "round " << round << " threads " << threads;
+        ASSERT_EQ(count, plainCount) << "round " << round << " threads " << threads;
+      }
+    }
+  }
+}
+
+// A worker's matches wait until the chunks before it are reported: even when
+// every line matches and the workers stop again and again, the order holds
+// and nothing is lost; a cancel keeps only what came before it.
+TEST(GrepSet, ChunkedRunOnALargeDocumentKeepsOrderAndCancels) {
+  const std::string doc = BigDocument(300000);
+  TGrepSet set({"^line", "7$"});
+  GrepScanOptions o;
+  o.minChunkBytes = 256 * 1024;
+  o.threads = 4;
+  o.maxWaitingMatches = 1000;
+  int32_t expected = 0, sevens = 0;
+  const int32_t count = set.RunLines(doc, o, [&](int32_t n, std::string_view line, uint32_t mask) {
+    ASSERT_EQ(n, ++expected);
+    ASSERT_EQ(line, "line " + std::to_string(n - 1));
+    ASSERT_EQ(mask, line.back() == '7' ? 3u : 1u);
+    sevens += mask == 3u;
+  });
+  EXPECT_EQ(count, 300000);
+  EXPECT_EQ(expected, 300000);
+  EXPECT_EQ(sevens, 30000);
+
+  bool cancel = false;
+  int pumps = 0;
+  int32_t last = 0;
+  EXPECT_THROW(set.RunLines(doc, o, [&](int32_t n, std::string_view, uint32_t) { last = n; },
+                            [&] { cancel = ++pumps == 3; }, &cancel),
+               EGrepCancel);
+  EXPECT_GT(last, 0);
+  EXPECT_LT(last, 300000 / 4);  // stopped within the first chunk
+}
+
+// The filter names bytes every match holds, so it only drops lines that
+// cannot match; it stays off where the automaton settles lines at their start.
+TEST(RequiredBytes, NeededBytesOfEachKindOfPattern) {
+  struct Case {
+    std::vector<std::string> patterns;
+    bool filters;
+    std::vector<std::string> mayMatch, cannot;
+  };
+  const Case cases[] = {
+      {{".*x$"}, true, {"x", Sj("あx"), "\x82x"}, {"", Sj("あいう"), "yz"}},
+      {{Sj("^●")}, false, {}, {}},                              // anchored
+      {{"a|b"}, false, {}, {}},                                 // either byte alone
+      {{"a*"}, false, {}, {}},                                  // may be absent
+      {{"ab*c", "x+"}, true, {"a", "x"}, {"b", "c", "yz"}},     // one byte per pattern
+      {{Sj("ソ")}, true, {"\x5C", Sj("表")}, {Sj("ア")}},       // its trail, rarer than its lead
+      {{Sj("[ァ-ヶ]")}, true, {"\x83"}, {"abc"}},               // one lead for the whole class
+      {{"(ab|cb)d"}, true, {"b"}, {"ac", "d"}},                // both alternatives need b
+      {{"p", "q", "r", "s"}, false, {}, {}},                    // too many bytes to look for
+  };
+  for (const Case& c : cases) {
+    std::vector<Syntax> syntaxes;
+    for (const auto& p : c.patterns) syntaxes.push_back(ParsePatternOrThrow(p));
+    const RequiredBytes required(syntaxes, CompilePatterns(syntaxes));
+    ASSERT_EQ(!required.Empty(), c.filters) << c.patterns[0];
+    for (const auto& line : c.mayMatch) EXPECT_TRUE(required.MayMatch(line)) << c.patterns[0];
+    for (const auto& line : c.cannot) EXPECT_FALSE(required.MayMatch(line)) << c.patterns[0];
+    // Long lines go through the vector search.
+    for (const auto& line : c.cannot)
+      EXPECT_FALSE(required.MayMatch(std::string(40, 'z') + line + std::string(40, 'z')) && c.filters)
+          << c.patterns[0];
+  }
 }
 
 std::string ReadFile(const std::string& path) {
