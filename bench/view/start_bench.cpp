@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/kivra1.h"
-#include "tests/app/fakes.h"
+#include "app/message_sink.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
 #include "view/qt_list_box.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
   const std::string document = argv[2];
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
 
-  kivra::testing::RecordingSink sink;
+  kivra::testing::RecordingMessagesFor<kivra::IMessageSink> sink;
   kivra::testing::FakeClipboard clipboard;
   kivra::testing::FakeWaiter waiter;
   kivra::KivraServices s;
@@ -58,8 +60,8 @@ int main(int argc, char** argv) {
     }
     std::sort(seconds.begin(), seconds.end());
     std::printf("items in the list: %d; messages shown: %zu\n", window.ListBox1->Count(),
-                sink.messages.size());
-    for (const auto& m : sink.messages) std::printf("  message: %s\n", m.utf8.c_str());
+                sink.shown.size());
+    for (const auto& m : sink.shown) std::printf("  message: %s\n", m.utf8.c_str());
     std::printf("start %.3f %.3f\n", seconds.front(), seconds[(seconds.size() - 1) / 2]);
     status = window.ListBox1->Count() > 0 ? 0 : 1;
   }

@@ -14,7 +14,7 @@
 #include "jString/codec.h"
 #include "outline/document.h"
 #include "outline/extraction.h"
-#include "tests/outline/recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 namespace kivra {
 namespace {
