@@ -20,7 +20,21 @@ ScriptStatus KeyGate::Check() {
 
 void KeyGate::KeyDown(uint8_t virtualKey) {
   if (!MayGoOn()) return;
-  d_.KeyDown(virtualKey);
+  // The check just made may be overtaken by the window manager moving the
+  // focus before the key is handled; under the focus lock the foreground is
+  // looked at again and the key handled with no one acting in between.
+  if (target_.window != 0) {
+    d_.LockFocus(true);
+    if (!BelongsToTarget(d_, target_, d_.ForegroundWindow())) {
+      d_.LockFocus(false);
+      status_ = ScriptStatus::kFocusLeft;
+      return;
+    }
+    d_.KeyDown(virtualKey);
+    d_.LockFocus(false);
+  } else {
+    d_.KeyDown(virtualKey);
+  }
   ++down_[virtualKey];
 }
 

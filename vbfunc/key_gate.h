@@ -53,6 +53,7 @@ class KeyGate : public IDesktop {
   bool BringToFront(WindowId w) override { return d_.BringToFront(w); }
   WindowId ForegroundWindow() override { return d_.ForegroundWindow(); }
   bool SetAlwaysOnTop(WindowId w, bool above) override { return d_.SetAlwaysOnTop(w, above); }
+  void LockFocus(bool locked) override { d_.LockFocus(locked); }
   void PumpStep() override { d_.PumpStep(); }
   int64_t NowMs() override { return d_.NowMs(); }
   bool LockOn(uint8_t virtualKey) override { return d_.LockOn(virtualKey); }

@@ -72,6 +72,8 @@ class FakeDesktop : public IDesktop {
   bool BringToFront(WindowId w) override;
   WindowId ForegroundWindow() override { return foreground_; }
   void SetForeground(WindowId w) { foreground_ = w; }
+  void LockFocus(bool locked) override { focusLocked = locked; }
+  bool focusLocked = false;
   bool SetAlwaysOnTop(WindowId w, bool above) override {
     alwaysOnTop.emplace_back(w, above);
     return true;

@@ -128,6 +128,17 @@ TEST(KeyGate, ForegroundOfNoWindowIsWaitedForBeforeItCounts) {
   EXPECT_EQ(v.d.KeyLog(), "D41 U41");
 }
 
+TEST(KeyGate, EveryKeyGoesDownUnderTheFocusLock) {
+  // The foreground check and the key must see the same window: the key is
+  // sent while no one else can move the focus, and the lock is let go after.
+  World w;
+  int lockedDowns = 0;
+  w.d.onKeyDown = [&](uint8_t) { lockedDowns += w.d.focusLocked ? 1 : 0; };
+  EXPECT_EQ(SendKeyScript(w.d, "^{DOWN 3}", w.target), ScriptStatus::kDone);
+  EXPECT_EQ(lockedDowns, 4);
+  EXPECT_FALSE(w.d.focusLocked);
+}
+
 TEST(KeyGate, WithoutATargetAnyForegroundWillDo) {
   World w;
   w.After(1, [](World& x) { x.d.SetForeground(x.other); });
