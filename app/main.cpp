@@ -7,6 +7,8 @@
 #include "app/program_icon.h"
 
 #include "platform/desktop/system_desktop.h"
+#include "platform/signals/termination_signals.h"
+#include "vbfunc/script_stop.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -14,6 +16,11 @@ int main(int argc, char** argv) {
   // name would be appended to every window caption ("Kivra９５ — Kivra").
   QApplication::setApplicationName(QStringLiteral("Kivra"));
   QApplication::setWindowIcon(kivra::ProgramIcon());
+
+  // A termination signal stops a running script before its next key and
+  // then ends the event loop, so that the desktop below is destroyed in
+  // order and gives back every key and keycode it holds.
+  kivra::QuitOnTerminationSignals(&app, &kivra::RequestScriptStop);
 
   kivra::KivraServices services;
   // Without an X display there is no desktop to drive: reading from an

@@ -1,5 +1,7 @@
 // The wait time: the line after the first "[待ち時間(msec)]" line, strictly
-// an integer; 1000 when the file has no such section.
+// an integer; 1000 when the file has no such section. It is capped at one
+// minute: the program waits this long, its window frozen, several times per
+// reading, and a slip such as 100000000 would hold it for a day.
 #include "common/kivra_error.h"
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
@@ -12,6 +14,7 @@ using sysscan::SkipToLineBeginning;
 
 namespace {
 constexpr int32_t kDefaultWaitTime = 1000;
+constexpr int32_t kMaxWaitTime = 60000;
 }  // namespace
 
 int32_t WaitTimeFromBytes(const std::string& bytes) {
@@ -24,6 +27,7 @@ int32_t WaitTimeFromBytes(const std::string& bytes) {
     if (!StrictInteger(line, waitTime)) {
       throw ConversionError("'" + line + Utf8ToCp932("' は整数ではありません"));
     }
+    if (waitTime > kMaxWaitTime) waitTime = kMaxWaitTime;
   }
   return waitTime;
 }

@@ -71,8 +71,47 @@ WindowId FindWindowExact(IDesktop& desktop, const std::string& className,
   return 0;
 }
 
-bool ActivateAppWindow(IDesktop& desktop, const std::string& title,
-                       const std::string& className, uint32_t processId) {
+bool WaitForKeysReleased(IDesktop& desktop, int64_t timeoutMs) {
+  const int64_t deadline = desktop.NowMs() + timeoutMs;
+  while (desktop.UserHeldKeys().anyHeld) {
+    if (desktop.NowMs() >= deadline) return false;
+    desktop.PumpStep();
+  }
+  return true;
+}
+
+ActivatedWindow ActivateWindow(IDesktop& desktop, WindowId window) {
+  ActivatedWindow result;
+  if (window == 0) return result;
+  // Waiting here, while this program still has the focus, rather than once
+  // the target has it: a held key repeats into the focus window.
+  if (!WaitForKeysReleased(desktop, kKeyReleaseTimeoutMs)) {
+    result.status = ActivationStatus::kKeysHeld;
+    return result;
+  }
+  if (desktop.IsMinimized(window)) desktop.Restore(window);
+  if (!desktop.BringToFront(window)) {
+    result.status = ActivationStatus::kRefused;
+    return result;
+  }
+
+  // The window manager answers in its own time; the program's events keep
+  // flowing meanwhile, and a window that never arrives ends the wait.
+  const int64_t deadline = desktop.NowMs() + kActivationTimeoutMs;
+  while (desktop.ForegroundWindow() != window) {
+    if (desktop.NowMs() >= deadline) {
+      result.status = ActivationStatus::kTimedOut;
+      return result;
+    }
+    desktop.PumpStep();
+  }
+  result.status = ActivationStatus::kActivated;
+  result.target = KeyTarget{window, desktop.WindowProcessId(window)};
+  return result;
+}
+
+ActivatedWindow ActivateAppWindow(IDesktop& desktop, const std::string& title,
+                                  const std::string& className, uint32_t processId) {
   TApp app;
   app.processId = processId;
   app.title = title;
@@ -82,19 +121,7 @@ bool ActivateAppWindow(IDesktop& desktop, const std::string& title,
     for (WindowId w : desktop.WindowsTopDown())
       if (!MatchWindowProc(desktop, w, &app)) break;
   }
-  if (app.window == 0) return false;
-
-  if (desktop.IsMinimized(app.window)) desktop.Restore(app.window);
-  if (!desktop.BringToFront(app.window)) return false;
-
-  // The window manager answers in its own time; the program's events keep
-  // flowing meanwhile, and a window that never arrives ends the wait.
-  const int64_t deadline = desktop.NowMs() + kActivationTimeoutMs;
-  for (;;) {
-    if (desktop.ForegroundWindow() == app.window) return true;
-    if (desktop.NowMs() >= deadline) return false;
-    desktop.PumpStep();
-  }
+  return ActivateWindow(desktop, app.window);
 }
 
 }  // namespace kivra

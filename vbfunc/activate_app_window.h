@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "vbfunc/key_target.h"
 
 namespace kivra {
 
@@ -20,6 +21,27 @@ struct TApp {
 // How long the activation waits for the window to be reported as the
 // foreground window before it gives up.
 inline constexpr int64_t kActivationTimeoutMs = 3000;
+// How long it waits for the user to let go of the keys they hold (Shift of
+// a Shift+click, an arrow key held in the list) before the window comes
+// forward: a held key would combine with the keys sent next, or repeat
+// into the target once it has the focus.
+inline constexpr int64_t kKeyReleaseTimeoutMs = 5000;
+
+enum class ActivationStatus {
+  kActivated,
+  kNotFound,       // no window matched
+  kRefused,        // the window could not be asked to come forward (it is gone)
+  kTimedOut,       // it never became the foreground window
+  kKeysHeld,       // the user held keys for all of kKeyReleaseTimeoutMs
+};
+
+// The outcome of an activation and, once activated, the window the keys
+// that follow are for (with its process), to be handed to SendKeyScript.
+struct ActivatedWindow {
+  ActivationStatus status = ActivationStatus::kNotFound;
+  KeyTarget target;
+  explicit operator bool() const { return status == ActivationStatus::kActivated; }
+};
 
 // Looks at one top-level window for the search in `app`: in title mode by
 // the prefix rule, then the dash-suffix rule; in process mode by the owning
@@ -32,10 +54,18 @@ bool MatchWindowProc(IDesktop& desktop, WindowId window, TApp* app);
 WindowId FindWindowExact(IDesktop& desktop, const std::string& className,
                          const std::string& title);
 
-// Finds the window, restores it when minimised, brings it to the front and
-// waits (pumping the program's events) until it is the foreground window.
-// False when no window matched, the request failed or the wait ran out.
-bool ActivateAppWindow(IDesktop& desktop, const std::string& title,
-                       const std::string& className, uint32_t processId);
+// Finds the window, waits until the user holds no key, restores it when
+// minimised, brings it to the front and waits (pumping the program's
+// events) until it is the foreground window.
+ActivatedWindow ActivateAppWindow(IDesktop& desktop, const std::string& title,
+                                  const std::string& className, uint32_t processId);
+
+// The same for a window known by its id (the program's own window, coming
+// back after it was away): no search, kNotFound only for id 0.
+ActivatedWindow ActivateWindow(IDesktop& desktop, WindowId window);
+
+// Waits (events pumped) until the user holds no key; false when they still
+// do after `timeoutMs`.
+bool WaitForKeysReleased(IDesktop& desktop, int64_t timeoutMs);
 
 }  // namespace kivra

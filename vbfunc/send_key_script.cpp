@@ -51,6 +51,30 @@ ResolvedKey ResolveByte(IDesktop& d, uint8_t byte) {
   return k;
 }
 
+bool Stopped(const ScriptCursor& cur) { return cur.gate != nullptr && cur.gate->Stopped(); }
+
+// Caps Lock and Kana are switched off for the script (they would change the
+// letters it types) and back on when it ends, on every way out.
+class LocksOff {
+ public:
+  explicit LocksOff(IDesktop& d)
+      : d_(d), caps_(d.LockOn(vk::kCapital)), kana_(d.LockOn(vk::kKana)) {
+    if (kana_) Tap(d_, vk::kKana);
+    if (caps_) Tap(d_, vk::kCapital);
+  }
+  ~LocksOff() {
+    if (caps_) Tap(d_, vk::kCapital);
+    if (kana_) Tap(d_, vk::kKana);
+  }
+  LocksOff(const LocksOff&) = delete;
+  LocksOff& operator=(const LocksOff&) = delete;
+
+ private:
+  IDesktop& d_;
+  bool caps_;
+  bool kana_;
+};
+
 // A byte with no key on the layout: typed as a character where the desktop
 // can, else skipped. A lone lead byte is no character.
 void TypeUnmappedByte(IDesktop& d, uint8_t byte) {
@@ -165,11 +189,11 @@ size_t SendBracedKey(const ScriptCursor& cur, size_t p) {
   if (count > kMaxKeyRepeat) count = kMaxKeyRepeat;
 
   if (key.asCharacter) {
-    for (int32_t i = 0; i < count; ++i) TypeUnmappedByte(d, key.byte);
+    for (int32_t i = 0; i < count && !Stopped(cur); ++i) TypeUnmappedByte(d, key.byte);
     return after;
   }
   HeldKey shift(d, vk::kShift, (key.scan & kShiftBit) != 0);
-  for (int32_t i = 0; i < count; ++i) Tap(d, static_cast<uint8_t>(key.scan & 0xFF));
+  for (int32_t i = 0; i < count && !Stopped(cur); ++i) Tap(d, static_cast<uint8_t>(key.scan & 0xFF));
   return after;
 }
 
@@ -197,6 +221,7 @@ size_t SendScriptElement(const ScriptCursor& cur, size_t p) {
   } frames{d, {}};
 
   for (;;) {
+    if (Stopped(cur)) return end;
     // Send one element starting at p (or open a prefix or group).
     bool elementDone = true;
     if (p < end) {
@@ -251,20 +276,21 @@ size_t SendScriptElement(const ScriptCursor& cur, size_t p) {
   }
 }
 
-void SendKeyScript(IDesktop& desktop, const std::string& script) {
+ScriptStatus SendKeyScript(IDesktop& desktop, const std::string& script,
+                           const KeyTarget& target) {
   // The script ends at its first NUL byte, as a C string would.
   const std::string_view bytes(script.c_str(), std::strlen(script.c_str()));
-  const bool caps = desktop.LockOn(vk::kCapital);
-  const bool kana = desktop.LockOn(vk::kKana);
-  if (kana) Tap(desktop, vk::kKana);
-  if (caps) Tap(desktop, vk::kCapital);
-
-  const ScriptCursor cursor{desktop, bytes};
-  size_t p = 0;
-  while (p < bytes.size()) p = SendScriptElement(cursor, p);
-
-  if (caps) Tap(desktop, vk::kCapital);
-  if (kana) Tap(desktop, vk::kKana);
+  KeyGate gate(desktop, target);
+  if (!gate.MayGoOn()) return gate.Reason();
+  {
+    // The locks go through the desktop itself: putting them back is the
+    // user's state, due even when the script was stopped.
+    const LocksOff locks(desktop);
+    const ScriptCursor cursor{gate, bytes, &gate};
+    size_t p = 0;
+    while (p < bytes.size() && !gate.Stopped()) p = SendScriptElement(cursor, p);
+  }
+  return gate.Reason();
 }
 
 }  // namespace kivra

@@ -1,7 +1,9 @@
 // The keystroke script language: literal characters, the prefixes + ^ %
 // (Shift, Ctrl, Alt around one element), ~ for Enter, braced key names with
 // an optional repeat count, and groups in parentheses. A script is turned
-// into key events for whatever window has the keyboard focus.
+// into key events for the focus window, as long as the key gate lets them
+// through (key_gate.h: the target keeps the focus, the user presses no key,
+// the program is not ending).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,8 @@
 #include <string_view>
 
 #include "platform/desktop/desktop.h"
+#include "vbfunc/key_gate.h"
+#include "vbfunc/key_target.h"
 
 namespace kivra {
 
@@ -17,14 +21,23 @@ namespace kivra {
 // "{DOWN 99999999}" cannot hold the program for hours.
 inline constexpr int32_t kMaxKeyRepeat = 10000;
 
-// One script being sent: the desktop and the bytes up to the first NUL.
+// One script being sent: the desktop and the bytes up to the first NUL, and
+// the gate when `desktop` is one (the element walk then ends as soon as the
+// gate has closed).
 struct ScriptCursor {
   IDesktop& desktop;
   std::string_view script;
+  const KeyGate* gate = nullptr;
 };
 
-// Sends a whole script: locks off, the elements, locks back on.
-void SendKeyScript(IDesktop& desktop, const std::string& script);
+// Sends a whole script: Caps Lock and Kana off, the elements, the locks back
+// as they were (on every way out). Before every key the gate asks whether it
+// may go on, with `target` as the window the keys are for (no window: any
+// foreground will do); the first "no" ends the script at once, with every
+// key it pressed released, and the status says why. Nothing is sent when it
+// cannot start.
+ScriptStatus SendKeyScript(IDesktop& desktop, const std::string& script,
+                           const KeyTarget& target = {});
 
 // Sends the element at `pos`; returns the position after it.
 size_t SendScriptElement(const ScriptCursor& cursor, size_t pos);

@@ -62,6 +62,11 @@ class IDesktop {
   // Puts a top-level window of this program into the band above all others
   // (or takes it out); false when the desktop has no such band.
   virtual bool SetAlwaysOnTop(WindowId w, bool above) = 0;
+  // While locked, no other program can move the keyboard focus (nor do
+  // anything else), so that a check of the foreground and the key sent after
+  // it see the same window. Keep it to a few requests and run no events
+  // meanwhile: the program's own windows wait too.
+  virtual void LockFocus(bool locked) = 0;
   // One step of the program's own event handling.
   virtual void PumpStep() = 0;
   // A monotonic clock in milliseconds, for bounded waits.

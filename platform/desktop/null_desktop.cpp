@@ -19,6 +19,7 @@ class NullDesktop : public IDesktop {
   bool BringToFront(WindowId) override { return false; }
   WindowId ForegroundWindow() override { return 0; }
   bool SetAlwaysOnTop(WindowId, bool) override { return false; }
+  void LockFocus(bool) override {}
   void PumpStep() override {
     if (pump_) pump_();
     // A poll built on pump steps must not spin.

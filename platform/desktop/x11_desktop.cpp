@@ -41,6 +41,16 @@ class X11Desktop : public IDesktop {
   bool BringToFront(WindowId w) override { return windows_.BringToFront(w); }
   WindowId ForegroundWindow() override { return windows_.Foreground(); }
   bool SetAlwaysOnTop(WindowId w, bool above) override { return windows_.SetAbove(w, above); }
+  void LockFocus(bool locked) override {
+    if (locked) {
+      XGrabServer(display_.get());
+    } else {
+      // The keys sent under the lock are handled before others may act.
+      XSync(display_.get(), False);
+      XUngrabServer(display_.get());
+      XFlush(display_.get());
+    }
+  }
 
   void PumpStep() override {
     keyboard_.HandlePendingEvents();

@@ -127,14 +127,29 @@ bool Windows::BringToFront(Window w) {
 }
 
 Window Windows::Foreground() {
-  if (HasWindowManager()) {
-    const auto active = ReadIdList(dpy_, root_, atoms_.netActiveWindow, XA_WINDOW);
-    return active.empty() ? 0 : active[0];
-  }
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy_, &focus, &revert);
-  return TopLevelOf(focus);
+  if (!HasWindowManager()) return TopLevelOf(focus);
+  const auto active = ReadIdList(dpy_, root_, atoms_.netActiveWindow, XA_WINDOW);
+  const Window activeWindow = active.empty() ? 0 : active[0];
+  // The window manager announces the active window after it has moved the
+  // keyboard focus; keys go where the focus is. So the focus decides: the
+  // active window when the focus is in it, else the client window that
+  // holds the focus (0 while it is nowhere, or in the manager's own).
+  for (Window w = focus; w != 0 && w != PointerRoot && w != root_;) {
+    if (w == activeWindow) return activeWindow;
+    if (!ReadIdList(dpy_, w, atoms_.wmState, atoms_.wmState).empty()) return w;
+    Window rootReturn = 0, parent = 0;
+    Window* rawChildren = nullptr;
+    unsigned int count = 0;
+    ErrorTrap trap(dpy_);
+    const Status ok = XQueryTree(dpy_, w, &rootReturn, &parent, &rawChildren, &count);
+    const XBlock<Window> children(rawChildren);
+    if (ok == 0) return 0;
+    w = parent;
+  }
+  return 0;
 }
 
 bool Windows::SetAbove(Window w, bool above) {

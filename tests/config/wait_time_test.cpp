@@ -30,6 +30,11 @@ TEST(WaitTime, Values) {
       {"full-width parentheses are another line",
        SysBytes({"[待ち時間（msec）]", "5", "[待ち時間(msec)]", "6"}), 6},
       {"empty file", "", 1000},
+      // Capped at one minute.
+      {"one minute", SysBytes({"[待ち時間(msec)]", "60000"}), 60000},
+      {"just over a minute", SysBytes({"[待ち時間(msec)]", "60001"}), 60000},
+      {"a slip of the finger", SysBytes({"[待ち時間(msec)]", "100000000"}), 60000},
+      {"the largest integer", SysBytes({"[待ち時間(msec)]", "2147483647"}), 60000},
   };
   for (const auto& c : cases) EXPECT_EQ(WaitTimeFromBytes(c.bytes), c.value) << c.what;
 }

@@ -23,6 +23,7 @@ class TimingDesktop : public IDesktop {
   bool BringToFront(WindowId w) override { return d_.BringToFront(w); }
   WindowId ForegroundWindow() override { return d_.ForegroundWindow(); }
   bool SetAlwaysOnTop(WindowId w, bool above) override { return d_.SetAlwaysOnTop(w, above); }
+  void LockFocus(bool locked) override { d_.LockFocus(locked); }
   void PumpStep() override { d_.PumpStep(); }
   int64_t NowMs() override { return d_.NowMs(); }
   void KeyDown(uint8_t v) override { d_.KeyDown(v); Note(); }

@@ -130,6 +130,7 @@ void FakeDesktop::PumpStep() {
 void FakeDesktop::KeyDown(uint8_t virtualKey) {
   log_.push_back("D" + Hex(virtualKey));
   ++held_[virtualKey];
+  if (onKeyDown) onKeyDown(virtualKey);
 }
 
 void FakeDesktop::KeyUp(uint8_t virtualKey) {

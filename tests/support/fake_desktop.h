@@ -57,6 +57,9 @@ class FakeDesktop : public IDesktop {
   std::vector<std::pair<WindowId, bool>> alwaysOnTop;
   // Called at every pump step (the program's own events running).
   std::function<void()> onPump;
+  // Called after every key that goes down, so that a test can change the
+  // world in the middle of a script (the foreground, the user's keys).
+  std::function<void(uint8_t virtualKey)> onKeyDown;
 
   void SetKeyScan(uint8_t byte, uint16_t value) { layout_[byte] = value; }
 
@@ -69,6 +72,8 @@ class FakeDesktop : public IDesktop {
   bool BringToFront(WindowId w) override;
   WindowId ForegroundWindow() override { return foreground_; }
   void SetForeground(WindowId w) { foreground_ = w; }
+  void LockFocus(bool locked) override { focusLocked = locked; }
+  bool focusLocked = false;
   bool SetAlwaysOnTop(WindowId w, bool above) override {
     alwaysOnTop.emplace_back(w, above);
     return true;

@@ -1,0 +1,299 @@
+// The user's keyboard on a real X server (Xvfb + openbox, real mousepad
+// windows): keys the user holds, focus taken away and Escape in the middle
+// of a script, and a sender killed mid-script. What happened is read back
+// by independent routes: xdotool, window titles (mousepad marks a changed
+// document with "*"), saved files, and the server's own key state and
+// keymap through a connection of the test's.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11_error_trap.h"
+#include "tests/support/x11_required.h"
+#include "tests/support/x11_session.h"
+#include "vbfunc/activate_app_window.h"
+#include "vbfunc/send_key_script.h"
+
+extern char** environ;
+
+namespace kivra {
+namespace {
+
+using xsession::ReadFile;
+using xsession::WaitUntil;
+using xsession::WriteFile;
+using xsession::X11Session;
+
+// Runs a command to its end; true when it exited with 0.
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Runs a command in the background (the user's hand during a script).
+void RunLater(const std::string& command) {
+  ASSERT_TRUE(Shell("(" + command + ") >/dev/null 2>&1 &")) << command;
+}
+
+// The observer's own connection to the server.
+struct Observer {
+  Display* d = nullptr;
+  explicit Observer(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+  ~Observer() {
+    if (d != nullptr) XCloseDisplay(d);
+  }
+  // Keycodes the server has down.
+  std::vector<int> KeysDown() const {
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    std::vector<int> down;
+    for (int kc = 0; kc < 256; ++kc)
+      if (keys[kc / 8] & (1 << (kc % 8))) down.push_back(kc);
+    return down;
+  }
+  std::vector<KeySym> Keymap() const {
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+    std::vector<KeySym> syms(map, map + (max - min + 1) * per);
+    XFree(map);
+    return syms;
+  }
+  bool CapsLockOn() const {
+    XkbStateRec state{};
+    XkbGetState(d, XkbUseCoreKbd, &state);
+    return (state.locked_mods & LockMask) != 0;
+  }
+};
+
+class KeyboardX11Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skipReason_ = X11Session::MissingTools({"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"});
+    if (!skipReason_.empty()) return;
+    session_ = new X11Session;
+    if (!session_->Start(true)) {
+      skipReason_ = "X session failed: " + session_->Error();
+      return;
+    }
+    session_->ExportToThisProcess();
+    desktop_ = CreateX11Desktop(nullptr, session_->DisplayName().c_str()).release();
+    dir_ = session_->Home() + "/docs";
+    std::filesystem::create_directories(dir_);
+  }
+  static void TearDownTestSuite() {
+    delete desktop_;
+    desktop_ = nullptr;
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
+  }
+
+  // Opens `name` (with `text`) in a mousepad of its own; its title.
+  static std::string OpenEditor(const std::string& name, const std::string& text, pid_t* pid) {
+    const std::string path = dir_ + "/" + name;
+    WriteFile(path, text);
+    *pid = session_->Launch({"mousepad", "--disable-server", path});
+    const std::string title = path + " - Mousepad";
+    EXPECT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; })) << title;
+    return title;
+  }
+  // Saves what the editor shows and closes it: an editor killed with a
+  // changed document brings it back at its next start, in other tests.
+  static void SaveAndStop(const std::string& title, pid_t pid) {
+    if (FindTitled("*" + title) != 0) {
+      const ActivatedWindow a = ActivateAppWindow(*desktop_, "*" + title, "", 0);
+      EXPECT_TRUE(a);
+      usleep(200 * 1000);
+      SendKeyScript(*desktop_, "^s", a.target);
+      EXPECT_TRUE(WaitUntil(5000, [&] { return FindTitled(title) != 0; })) << "not saved: " << title;
+    }
+    session_->Stop(pid);
+  }
+  static WindowId FindTitled(const std::string& title) {
+    for (WindowId w : desktop_->WindowsTopDown())
+      if (desktop_->WindowTitle(w) == title) return w;  // ASCII: CP932 = UTF-8
+    return 0;
+  }
+
+  static std::string skipReason_;
+  static X11Session* session_;
+  static IDesktop* desktop_;
+  static std::string dir_;
+};
+
+std::string KeyboardX11Test::skipReason_;
+X11Session* KeyboardX11Test::session_ = nullptr;
+IDesktop* KeyboardX11Test::desktop_ = nullptr;
+std::string KeyboardX11Test::dir_;
+
+// A click with Shift held: the jump waits for Shift to be let go before the
+// editor comes forward, so Ctrl+Home is not Ctrl+Shift+Home and nothing is
+// selected; the text lands at the heading.
+TEST_F(KeyboardX11Test, ShiftHeldDuringAJumpLandsOnTheHeading) {
+  pid_t editor = 0, other = 0;
+  const std::string title = OpenEditor("shift.txt", "one\ntwo\nthree\n", &editor);
+  const std::string otherTitle = OpenEditor("shift-other.txt", "", &other);
+  ASSERT_TRUE(ActivateAppWindow(*desktop_, otherTitle, "", 0));
+
+  ASSERT_TRUE(Shell("xdotool keydown shift"));
+  RunLater("sleep 0.5; xdotool keyup shift");
+  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  ASSERT_TRUE(a) << static_cast<int>(a.status);
+  usleep(300 * 1000);  // the window takes the focus into its text view
+  EXPECT_EQ(SendKeyScript(*desktop_, "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
+  EXPECT_EQ(SendKeyScript(*desktop_, "^s", a.target), ScriptStatus::kDone);
+  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(dir_ + "/shift.txt") == "one\ntwo\n>>three\n"; }))
+      << "saved: [" << ReadFile(dir_ + "/shift.txt") << "]";
+  SaveAndStop(title, editor);
+  SaveAndStop(otherTitle, other);
+}
+
+// Keys held longer than the activation waits: the editor is not brought
+// forward and nothing is typed.
+TEST_F(KeyboardX11Test, KeyHeldThroughoutLeavesTheTargetAlone) {
+  pid_t editor = 0, other = 0;
+  const std::string title = OpenEditor("held.txt", "", &editor);
+  const std::string otherTitle = OpenEditor("held-other.txt", "", &other);
+  ASSERT_TRUE(ActivateAppWindow(*desktop_, otherTitle, "", 0));
+  ASSERT_TRUE(Shell("xdotool keydown ctrl"));
+  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  ASSERT_TRUE(Shell("xdotool keyup ctrl"));
+  EXPECT_EQ(a.status, ActivationStatus::kKeysHeld);
+  EXPECT_EQ(desktop_->WindowTitle(desktop_->ForegroundWindow()), otherTitle);
+  session_->Stop(editor);
+  session_->Stop(other);
+}
+
+// The user switches to another editor during the repeats: the script stops
+// with the reason, and the other window received nothing.
+TEST_F(KeyboardX11Test, FocusTakenAwayDuringRepeatsStopsTheScript) {
+  pid_t editor = 0, other = 0;
+  const std::string title = OpenEditor("target.txt", "", &editor);
+  const std::string otherTitle = OpenEditor("bystander.txt", "", &other);
+  const WindowId bystander = FindTitled(otherTitle);
+  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  ASSERT_TRUE(a);
+  usleep(300 * 1000);
+  RunLater("sleep 0.4; xdotool windowactivate " + std::to_string(bystander));
+  EXPECT_EQ(SendKeyScript(*desktop_, "{x 3000}", a.target), ScriptStatus::kFocusLeft);
+  usleep(500 * 1000);
+  // The bystander is unchanged (mousepad would show "*" before the name),
+  // and the target got some of the x but not all.
+  EXPECT_NE(FindTitled(otherTitle), 0u) << "the other window's document was changed: " << [] {
+    std::string titles;
+    for (WindowId w : desktop_->WindowsTopDown()) titles += "[" + desktop_->WindowTitle(w) + "] ";
+    return titles;
+  }();
+  EXPECT_NE(FindTitled("*" + title), 0u) << "nothing reached the target";
+  EXPECT_TRUE(Observer(session_->DisplayName()).KeysDown().empty());
+  SaveAndStop(title, editor);
+  const std::string typed = ReadFile(dir_ + "/target.txt");
+  EXPECT_GT(typed.size(), 0u);
+  EXPECT_LT(typed.size(), 3000u);
+  SaveAndStop(otherTitle, other);
+  EXPECT_EQ(ReadFile(dir_ + "/bystander.txt"), "") << "typed into the other window";
+}
+
+// Escape ends even a braced count of ten thousand.
+TEST_F(KeyboardX11Test, EscapeStopsABracedCount) {
+  pid_t editor = 0;
+  const std::string title = OpenEditor("escape.txt", std::string(200, '\n'), &editor);
+  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  ASSERT_TRUE(a);
+  usleep(300 * 1000);
+  RunLater("sleep 0.4; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape");
+  const int64_t start = desktop_->NowMs();
+  EXPECT_EQ(SendKeyScript(*desktop_, "^{DOWN 10000}", a.target), ScriptStatus::kEscape);
+  std::printf("[ figure ] ^{DOWN 10000} stopped by Escape after %lld ms\n",
+              static_cast<long long>(desktop_->NowMs() - start));
+  EXPECT_TRUE(WaitUntil(2000, [&] { return Observer(session_->DisplayName()).KeysDown().empty(); }));
+  SaveAndStop(title, editor);
+}
+
+// Killed in the middle of a script: the sender ends through its event loop
+// and the server has no key down, the keymap it had, and Caps Lock as the
+// user left it.
+class KillMidScript : public KeyboardX11Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KillMidScript, NoKeyStaysDownAndTheKeymapIsTheOriginal) {
+  pid_t editor = 0;
+  const std::string title = OpenEditor("killed-" + std::to_string(GetParam()) + ".txt", "", &editor);
+  Observer observer(session_->DisplayName());
+  ASSERT_NE(observer.d, nullptr);
+  const std::vector<KeySym> keymapBefore = observer.Keymap();
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
+
+  const std::string status = dir_ + "/child-status-" + std::to_string(GetParam());
+  const std::string child = KIVRA_SCRIPT_CHILD;
+  const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  ASSERT_TRUE(WaitUntil(10000, [&] { return access((status + ".sending").c_str(), F_OK) == 0; }));
+  usleep(700 * 1000);  // well into the script
+  ASSERT_EQ(kill(pid, GetParam()), 0);
+
+  int exitStatus = 0;
+  const bool ended = WaitUntil(10000, [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; });
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &exitStatus, 0);
+  }
+  EXPECT_TRUE(ended) << "the sender did not end";
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << "exit status " << exitStatus;
+  EXPECT_EQ(ReadFile(status), "stopped");
+  EXPECT_EQ(observer.KeysDown(), std::vector<int>{});
+  EXPECT_EQ(observer.Keymap(), keymapBefore) << "a lent keycode was not given back";
+  EXPECT_TRUE(observer.CapsLockOn()) << "Caps Lock was left off";
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  SaveAndStop(title, editor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KillMidScript, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                              : info.param == SIGINT ? "SIGINT"
+                                                                     : "SIGHUP");
+                         });
+
+// Error traps nest: the inner one takes the errors of its own requests, the
+// outer keeps what it had seen and does not see the inner one's.
+TEST_F(KeyboardX11Test, ErrorTrapsNest) {
+  Observer observer(session_->DisplayName());
+  ASSERT_NE(observer.d, nullptr);
+  const Window gone = 0x7FFFFF0;
+  XWindowAttributes attrs;
+  {
+    x11::ErrorTrap outer(observer.d);
+    {
+      x11::ErrorTrap inner(observer.d);
+      XGetWindowAttributes(observer.d, gone, &attrs);
+      EXPECT_TRUE(inner.Failed());
+    }
+    EXPECT_FALSE(outer.Failed()) << "the inner trap's error leaked outward";
+    XGetWindowAttributes(observer.d, gone, &attrs);
+    {
+      x11::ErrorTrap inner(observer.d);
+      EXPECT_FALSE(inner.Failed()) << "the outer trap's error leaked inward";
+    }
+    EXPECT_TRUE(outer.Failed());
+  }
+  // The program's own handler is back: no trap is left installed.
+  EXPECT_EQ(XSetErrorHandler(nullptr), XSetErrorHandler(nullptr));
+}
+
+}  // namespace
+}  // namespace kivra
