@@ -1,8 +1,10 @@
 #include "jump/jump_to_heading.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "config/messages.h"
+#include "platform/clipboard_keeper.h"
 #include "config/sys_keys.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
@@ -48,16 +50,29 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
   const std::string& rowText = rows[static_cast<size_t>(row)];
 
-  // The user's clipboard text, exactly as the desktop gave it.
-  const bool hadText = ctx.clipboard.HasText();
-  const std::string userText = hadText ? ctx.clipboard.TextUtf8() : std::string();
-  ctx.clipboard.Clear();
-
   if (JumpTargetName == syskeys::Get().clipboardTarget) {
+    // The heading goes on the clipboard on purpose and stays there.
+    ctx.clipboard.Clear();
     ctx.clipboard.SetTextUtf8(Cp932ToUtf8(rowText));
     ctx.messages.SoundBeep(Beep::Default);
     return;
   }
+
+  // Every format of the user's clipboard; put back on every way out.
+  ClipboardKeeper keeper(ctx.clipboard);
+  ctx.clipboard.Clear();
+  keeper.MarkOurs();
+  struct TellWhatWasTooLarge {
+    ClipboardKeeper& keeper;
+    IUserMessages& messages;
+    ~TellWhatWasTooLarge() {
+      if (keeper.TooLarge().empty() || std::uncaught_exceptions() > 0) return;
+      keeper.Restore();
+      std::string mimes;
+      for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
+      messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
+    }
+  } tell{keeper, ctx.messages};
 
   const std::vector<std::string> keys = ReadTargetKeys(
       ctx.systemFilePath, JumpTargetName,
@@ -87,6 +102,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   const int n = CountRowsContaining(rows, row, searchText);
 
   ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
+  keeper.MarkOurs();
   SendKeyScript(ctx.desktop, headScript);
   ctx.waiter.Wait(kAfterHeadScriptMs);
   SendKeyScript(ctx.desktop, searchScript);
@@ -96,10 +112,12 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   finish += afterScript;
   SendKeyScript(ctx.desktop, finish);
 
-  if (hadText) {
+  if (keeper.HadContent()) {
     // The target may still be pasting the heading: keep serving it.
     ctx.waiter.Wait(std::max(ctx.WaitTime, 0));
-    ctx.clipboard.SetTextUtf8(userText);
+    keeper.Restore();
+  } else {
+    keeper.Release();  // nothing to put back: the heading stays, as before
   }
 }
 

@@ -20,6 +20,8 @@
 
 namespace kivra {
 
+class ClipboardKeeper;
+
 struct SessionPorts {
   IUserMessages& messages;
   IClipboard& clipboard;
@@ -64,6 +66,7 @@ class KivraSession {
 
  private:
   void Extract(const std::string& document, IStartScreen& screen);
+  void TellClipboardTooLarge(const ClipboardKeeper& keeper);
 
   SessionPorts ports_;
   OutlineModel model_;

@@ -79,6 +79,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
                                   const std::string& TargetWindowTitle,
                                   const std::string& TempFilePath) {
   ctx.clipboard.Clear();
+  if (ctx.clipboardTaken) ctx.clipboardTaken();
   const int32_t waitTime = ReadWaitTime(ctx.systemFilePath);
   const std::vector<std::string> keys = ReadTargetKeys(
       ctx.systemFilePath, JumpTargetName, {Cp932("全範:"), Cp932("複写:"), "open:"});
@@ -108,6 +109,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
     WaitForFile(ctx, TempFilePath);
   } else {
     ctx.clipboard.Clear();
+  if (ctx.clipboardTaken) ctx.clipboardTaken();
     SendKeyScript(ctx.desktop, selectAllScript);
     ctx.waiter.Wait(kAfterSelectAllMs);
     SendKeyScript(ctx.desktop, copyScript);

@@ -46,11 +46,13 @@ class RecordingSink : public IMessageSink {
   }
 };
 
+// Text only, yet every change moves the change count as a real clipboard's.
 class FakeClipboard : public IClipboard {
  public:
   bool hasText = false;
   std::string text;
   int reads = 0;
+  uint64_t changes = 0;
   bool HasText() override {
     ++reads;
     return hasText;
@@ -59,11 +61,25 @@ class FakeClipboard : public IClipboard {
   void SetTextUtf8(const std::string& utf8) override {
     text = utf8;
     hasText = true;
+    ++changes;
   }
   void Clear() override {
     text.clear();
     hasText = false;
+    ++changes;
   }
+  std::vector<std::string> Formats() override {
+    return hasText ? std::vector<std::string>{"text/plain"} : std::vector<std::string>{};
+  }
+  std::string FormatBytes(const std::string& mime) override {
+    return mime == "text/plain" ? TextUtf8() : std::string();
+  }
+  void SetFormats(const std::vector<ClipboardFormat>& formats) override {
+    Clear();
+    for (const ClipboardFormat& f : formats)
+      if (f.mime == "text/plain") SetTextUtf8(f.bytes);
+  }
+  uint64_t ChangeCount() override { return changes; }
 };
 
 // Time moves only by Wait; onWait runs after every wait with the new time,

@@ -9,6 +9,7 @@
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "jump/jump_to_heading.h"
+#include "platform/clipboard_keeper.h"
 #include "tests/jump/fake_ports.h"
 
 namespace kivra {
@@ -66,7 +67,7 @@ TEST_F(JumpTest, ThirdOccurrenceIsReachedByRepeatingTheSearch) {
   const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
   EXPECT_EQ(Jump(rows, 3), "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch +
                                " [wait 1] " + kRepeat + " " + kRepeat + " " + kAfter +
-                               " [wait 700] [clip:the user's text ✓]");
+                               " [wait 700] [put back:text/plain]");
   EXPECT_EQ(desktop.ForegroundWindow(), editor);
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -74,7 +75,7 @@ TEST_F(JumpTest, ThirdOccurrenceIsReachedByRepeatingTheSearch) {
 TEST_F(JumpTest, RowThatOnlyItselfContainsNeedsNoRepeat) {
   const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
   EXPECT_EQ(Jump(rows, 1), "[clear] [clip:Setup notes] " + kHead + " [wait 1] " + kSearch +
-                               " [wait 1] " + kAfter + " [wait 700] [clip:the user's text ✓]");
+                               " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
@@ -87,7 +88,7 @@ TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
   rowItems = {1, 3, 2};
   const std::string log = Jump(rows, 2);
   EXPECT_EQ(log, "[clear] [clip:序章] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + kRepeat +
-                     " " + kAfter + " [wait 700] [clip:the user's text ✓]");
+                     " " + kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, ClipboardTargetGetsTheRowAsShownAndNoKeys) {
@@ -104,21 +105,21 @@ TEST_F(JumpTest, ClipboardTargetGetsTheRowAsShownAndNoKeys) {
 TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
   for (const char* target : {"NoSearch", "NoSuchBlock"}) {
     messages.shown.clear();
-    EXPECT_EQ(Jump({"Setup"}, 0, target), "[clear]");
+    EXPECT_EQ(Jump({"Setup"}, 0, target), "[clear] [put back:text/plain]");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first,
               std::string(target) + S(" アプリでのジャンプの方法が正しく指定されていません"));
     EXPECT_EQ(messages.shown[0].second, Topmost::Suspend);
-    EXPECT_FALSE(clipboard.hasText);
+    EXPECT_EQ(clipboard.text, "the user's text ✓");
   }
 }
 
 TEST_F(JumpTest, WindowNotFoundIsReportedWithItsTitle) {
-  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear]");
+  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear] [put back:text/plain]");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].first, S("秀丸が見つかりません"));
   EXPECT_EQ(messages.shown[0].second, Topmost::Suspend);
-  EXPECT_FALSE(clipboard.hasText);
+  EXPECT_EQ(clipboard.text, "the user's text ✓");
 }
 
 TEST_F(JumpTest, ScriptsOfTheChosenTargetGoToTheWindowOfTheLastStart) {
@@ -138,12 +139,12 @@ TEST_F(JumpTest, WithoutUserTextTheHeadingStaysOnTheClipboard) {
 
 TEST_F(JumpTest, EmptyHeadingSearchesWithoutRepeat) {
   EXPECT_EQ(Jump({"", ""}, 1), "[clear] [clip:] " + kHead + " [wait 1] " + kSearch + " [wait 1] " +
-                                   kAfter + " [wait 700] [clip:the user's text ✓]");
+                                   kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, NegativeWaitTimeIsTakenAsZero) {
   const std::string log = Jump({"Setup"}, 0, "Editor", "Editor", -5000);
-  EXPECT_NE(log.find(kAfter + " [wait 0] [clip:the user's text ✓]"), std::string::npos);
+  EXPECT_NE(log.find(kAfter + " [wait 0] [put back:text/plain]"), std::string::npos);
 }
 
 TEST_F(JumpTest, OutlinerTargetSearchesByTheCutTextAndCountsWithIt) {
@@ -153,7 +154,7 @@ TEST_F(JumpTest, OutlinerTargetSearchesByTheCutTextAndCountsWithIt) {
   const std::vector<std::string> rows = {cut + "y", forty};
   const std::string log = Jump(rows, 1, S("知子の情報 32"), "Editor");
   EXPECT_EQ(log, "[clear] [clip:" + cut + "] " + kHead + " [wait 1] " + kSearch + " [wait 1] " +
-                     kRepeat + " [wait 700] [clip:the user's text ✓]");
+                     kRepeat + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
@@ -162,11 +163,62 @@ TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
   EXPECT_TRUE(clipboard.hasText);
 }
 
-TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpWithTheClipboardEmpty) {
+TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpAndPutsTheClipboardBack) {
+  clipboard.other = {{"image/png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)}};
+  const std::vector<ClipboardFormat> before = clipboard.All();
   JumpContext ctx{desktop, clipboard, waiter, messages, sys.Dir() + "/missing.sys", 0};
   EXPECT_THROW(JumpToHeading(ctx, model, {"Setup"}, 0, "Editor", "Editor", [](int) { return 1; }),
                FileError);
-  EXPECT_FALSE(clipboard.hasText);
+  EXPECT_EQ(clipboard.All(), before);
+}
+
+// Every format comes back byte for byte, in the order the owner offered them.
+TEST_F(JumpTest, RichClipboardComesBackWhole) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\x00", 18);
+  clipboard.other = {{"text/html", "<b>the user's</b> text"},
+                     {"image/png", png},
+                     {"text/uri-list", "file:///home/u/a.txt\r\n"},
+                     {"application/x-kde-cutselection", std::string("1\0", 2)}};
+  const std::vector<ClipboardFormat> before = clipboard.All();
+  ASSERT_EQ(before.size(), 5u);
+  const std::string log = Jump({"Setup"}, 0);
+  EXPECT_EQ(log.substr(log.size() - std::string(
+                                        " [wait 700] [put back:text/plain,text/html,image/png,"
+                                        "text/uri-list,application/x-kde-cutselection]")
+                                        .size()),
+            " [wait 700] [put back:text/plain,text/html,image/png,text/uri-list,"
+            "application/x-kde-cutselection]");
+  EXPECT_EQ(clipboard.All(), before);
+
+  // An image alone (no text) is waited for and put back as well.
+  clipboard.TakeByOther({{"image/png", png}});
+  desktop.SetForeground(kivra);
+  EXPECT_NE(Jump({"Setup"}, 0).find(kAfter + " [wait 700] [put back:image/png]"), std::string::npos);
+  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"image/png", png}}));
+}
+
+// Someone who takes the clipboard during the jump keeps it.
+TEST_F(JumpTest, ClipboardTakenMeanwhileStaysWithItsNewOwner) {
+  clipboard.other = {{"text/html", "<i>old</i>"}};
+  waiter.onWait = [this](int64_t now) {
+    if (now >= 702) clipboard.TakeByOther({{"text/plain", "copied meanwhile"}});
+  };
+  const std::string log = Jump({"Setup"}, 0);
+  EXPECT_EQ(log.find("[put back"), std::string::npos) << log;
+  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "copied meanwhile"}}));
+}
+
+// A format beyond the bound is not kept, and the user is told which.
+TEST_F(JumpTest, FormatTooLargeToKeepIsNamedInAMessage) {
+  clipboard.other = {{"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')},
+                     {"text/html", "<p>small</p>"}};
+  Jump({"Setup"}, 0);
+  EXPECT_EQ(clipboard.All(),
+            (std::vector<ClipboardFormat>{{"text/plain", "the user's text ✓"},
+                                          {"text/html", "<p>small</p>"}}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].first),
+            "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
 }
 
 TEST(CutForOutliner, KeepsWholeCharacters) {

@@ -44,7 +44,7 @@ class AppReadTest : public ::testing::Test {
 
   AppReadResult Read(const std::string& target, const std::string& title) {
     AppReadContext ctx{desktop, clipboard, waiter, messages,
-                       [&](bool e) { enabled.push_back(e); }, sys.Path()};
+                       [&](bool e) { enabled.push_back(e); }, sys.Path(), {}};
     desktop.ClearKeyLog();
     return ReadFromApplication(ctx, target, title, tempPath);
   }
@@ -107,7 +107,7 @@ TEST_F(AppReadTest, TargetNotRunningIsReportedWithItsTitle) {
 
 TEST_F(AppReadTest, WaitTimeThatIsNoIntegerThrows) {
   fakes::SystemFile bad("[待ち時間(msec)]\n1s\n[飛び先指定]\n[飛び先指定終了]\n");
-  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path()};
+  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path(), {}};
   EXPECT_THROW(ReadFromApplication(ctx, "Copier", "Copier", tempPath), ConversionError);
   EXPECT_FALSE(clipboard.hasText);
 }
