@@ -46,6 +46,8 @@ constexpr MessageEntry kTable[] = {
     {Msg::kNoSaveDialog,
      "%1 の保存ダイアログが前面に出てきません。\r\nopen: のキー操作を確かめてください"},
     {Msg::kNoJumpScripts, "%1 アプリでのジャンプの方法が正しく指定されていません"},
+    {Msg::kTargetLeftFront,
+     "%1 が前面でなくなったため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
     {Msg::kClipboardTooLarge,
      "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\n%1"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},

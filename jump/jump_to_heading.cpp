@@ -27,6 +27,13 @@ bool BeginsDoubleByteAt(const std::string& s, size_t i) {
 
 }  // namespace
 
+bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess) {
+  const WindowId front = desktop.ForegroundWindow();
+  if (front == 0) return false;
+  if (front == target) return true;
+  return targetProcess != 0 && desktop.WindowProcessId(front) == targetProcess;
+}
+
 int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
   if (text.empty()) return 0;
   int count = 0;
@@ -101,16 +108,31 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
   const int n = CountRowsContaining(rows, row, searchText);
 
+  // Keys go only to the window brought forward or to another window of its
+  // process (a find dialog may be a top-level window of its own); checked
+  // before every part, as the user may switch windows meanwhile.
+  const WindowId target = ctx.desktop.ForegroundWindow();
+  const uint32_t targetProcess = ctx.desktop.WindowProcessId(target);
+  const auto sendIfTargetInFront = [&](const std::string& script) {
+    if (!TargetInFront(ctx.desktop, target, targetProcess)) return false;
+    SendKeyScript(ctx.desktop, script);
+    return true;
+  };
+  const auto stop = [&] {
+    keeper.Restore();
+    ctx.messages.ShowMessage(MessageWith(Msg::kTargetLeftFront, {TargetWindowTitle}),
+                             Topmost::Suspend);
+  };
+
   ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
   keeper.MarkOurs();
-  SendKeyScript(ctx.desktop, headScript);
+  if (!sendIfTargetInFront(headScript)) return stop();
   ctx.waiter.Wait(kAfterHeadScriptMs);
-  SendKeyScript(ctx.desktop, searchScript);
+  if (!sendIfTargetInFront(searchScript)) return stop();
   ctx.waiter.Wait(kAfterSearchScriptMs);
-  std::string finish;
-  for (int i = 1; i < n; ++i) finish += repeatScript;
-  finish += afterScript;
-  SendKeyScript(ctx.desktop, finish);
+  for (int i = 1; i < n; ++i)
+    if (!sendIfTargetInFront(repeatScript)) return stop();
+  if (!sendIfTargetInFront(afterScript)) return stop();
 
   if (keeper.HadContent()) {
     // The target may still be pasting the heading: keep serving it.

@@ -221,6 +221,83 @@ TEST_F(JumpTest, FormatTooLargeToKeepIsNamedInAMessage) {
             "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
 }
 
+// The foreground window is checked before every part of the scripts: once
+// it is neither the target nor a window of the target's process, nothing
+// more is typed, the clipboard comes back and the user is told.
+TEST_F(JumpTest, FocusTakenAwayStopsTheScripts) {
+  struct Case {
+    const char* name;
+    int64_t at;            // the moment (fake ms) another window comes to the front
+    std::string expected;  // the log
+  } cases[] = {
+      {"after the head script", 1,
+       "[clear] [clip:Setup] " + kHead + " [wait 1] [put back:text/plain]"},
+      {"after the search script", 2,
+       "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] [put back:text/plain]"},
+  };
+  const WindowId other = desktop.AddWindow("Other App").id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.shown.clear();
+    waiter.now = 0;
+    desktop.SetForeground(kivra);
+    waiter.onWait = [&](int64_t now) {
+      if (now == c.at) desktop.SetForeground(other);
+    };
+    EXPECT_EQ(Jump({"Setup", "Setup"}, 1), c.expected);
+    EXPECT_EQ(clipboard.text, "the user's text ✓");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(messages.shown[0].first),
+              "Editor が前面でなくなったため、ジャンプを中止しました。\r\n"
+              "キーはそれ以上送っていません");
+  }
+}
+
+// A window of the target's own process (its find dialog) may come to the
+// front during the jump; a window of another process may not.
+TEST_F(JumpTest, WindowsOfTheTargetsProcessMayTakeTheFront) {
+  desktop.Find(editor)->processId = 77;
+  const WindowId dialog = desktop.AddWindow("Find", 77).id;
+  const WindowId stranger = desktop.AddWindow("Find", 78).id;
+  desktop.SetForeground(kivra);
+  waiter.onWait = [&](int64_t now) {
+    if (now == 1) desktop.SetForeground(dialog);
+  };
+  EXPECT_EQ(Jump({"Setup"}, 0), "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch +
+                                    " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]");
+  EXPECT_TRUE(messages.shown.empty());
+
+  waiter.now = 0;
+  desktop.SetForeground(kivra);
+  waiter.onWait = [&](int64_t now) {
+    if (now == 1) desktop.SetForeground(stranger);
+  };
+  EXPECT_EQ(Jump({"Setup"}, 0), "[clear] [clip:Setup] " + kHead + " [wait 1] [put back:text/plain]");
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(TargetInFront, TheWindowOrItsProcess) {
+  FakeDesktop d;
+  const WindowId a = d.AddWindow("A", 5).id;
+  const WindowId a2 = d.AddWindow("A dialog", 5).id;
+  const WindowId b = d.AddWindow("B", 6).id;
+  const WindowId unknown = d.AddWindow("C").id;
+  struct Case {
+    WindowId front, target;
+    uint32_t process;
+    bool inFront;
+  } cases[] = {
+      {a, a, 5, true},  {a2, a, 5, true},         {b, a, 5, false},
+      {0, a, 5, false}, {unknown, a, 0, false},   {a2, a, 0, false},
+      {unknown, unknown, 0, true},
+  };
+  for (const Case& c : cases) {
+    d.SetForeground(c.front);
+    EXPECT_EQ(TargetInFront(d, c.target, c.process), c.inFront)
+        << c.front << " " << c.target << " " << c.process;
+  }
+}
+
 TEST(CutForOutliner, KeepsWholeCharacters) {
   const std::string mi = "\x8C\xA9";  // 見
   const struct {
