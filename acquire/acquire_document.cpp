@@ -109,8 +109,9 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
       }
       std::error_code ignored;
       std::filesystem::remove(m.TempFilePath, ignored);
-      WriteDocumentFile(m.TempFilePath,
-                        ClipboardTextToDocument(ctx.clipboard.TextUtf8()));
+      const std::string text = ctx.clipboard.TextUtf8();
+      if (documentSource == SourceApplication() && ctx.clipboardTaken) ctx.clipboardTaken();
+      WriteDocumentFile(m.TempFilePath, ClipboardTextToDocument(text));
     }
   }
 

@@ -31,6 +31,9 @@ struct AcquireContext {
                                const std::string&)>
       readFromApplication;
   std::string programDir;  // ends with '/'
+  // Called once the text an application copied at the program's request has
+  // been read from the clipboard.
+  std::function<void()> clipboardTaken;
 };
 
 // The items of the input source list (code page 932).

@@ -42,6 +42,8 @@ enum class Msg {
   kWindowNotFound,     // "%1が見つかりません"
   kNoSaveDialog,
   kNoJumpScripts,      // "%1 アプリでのジャンプの方法が正しく指定されていません"
+  kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
+  kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -1,8 +1,10 @@
 #include "jump/jump_to_heading.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "config/messages.h"
+#include "platform/clipboard_keeper.h"
 #include "config/sys_keys.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
@@ -24,6 +26,13 @@ bool BeginsDoubleByteAt(const std::string& s, size_t i) {
 }
 
 }  // namespace
+
+bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess) {
+  const WindowId front = desktop.ForegroundWindow();
+  if (front == 0) return false;
+  if (front == target) return true;
+  return targetProcess != 0 && desktop.WindowProcessId(front) == targetProcess;
+}
 
 int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
   if (text.empty()) return 0;
@@ -48,16 +57,29 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
   const std::string& rowText = rows[static_cast<size_t>(row)];
 
-  // The user's clipboard text, exactly as the desktop gave it.
-  const bool hadText = ctx.clipboard.HasText();
-  const std::string userText = hadText ? ctx.clipboard.TextUtf8() : std::string();
-  ctx.clipboard.Clear();
-
   if (JumpTargetName == syskeys::Get().clipboardTarget) {
+    // The heading goes on the clipboard on purpose and stays there.
+    ctx.clipboard.Clear();
     ctx.clipboard.SetTextUtf8(Cp932ToUtf8(rowText));
     ctx.messages.SoundBeep(Beep::Default);
     return;
   }
+
+  // Every format of the user's clipboard; put back on every way out.
+  ClipboardKeeper keeper(ctx.clipboard);
+  ctx.clipboard.Clear();
+  keeper.MarkOurs();
+  struct TellWhatWasTooLarge {
+    ClipboardKeeper& keeper;
+    IUserMessages& messages;
+    ~TellWhatWasTooLarge() {
+      if (keeper.TooLarge().empty() || std::uncaught_exceptions() > 0) return;
+      keeper.Restore();
+      std::string mimes;
+      for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
+      messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
+    }
+  } tell{keeper, ctx.messages};
 
   const std::vector<std::string> keys = ReadTargetKeys(
       ctx.systemFilePath, JumpTargetName,
@@ -86,20 +108,38 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
   const int n = CountRowsContaining(rows, row, searchText);
 
-  ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
-  SendKeyScript(ctx.desktop, headScript);
-  ctx.waiter.Wait(kAfterHeadScriptMs);
-  SendKeyScript(ctx.desktop, searchScript);
-  ctx.waiter.Wait(kAfterSearchScriptMs);
-  std::string finish;
-  for (int i = 1; i < n; ++i) finish += repeatScript;
-  finish += afterScript;
-  SendKeyScript(ctx.desktop, finish);
+  // Keys go only to the window brought forward or to another window of its
+  // process (a find dialog may be a top-level window of its own); checked
+  // before every part, as the user may switch windows meanwhile.
+  const WindowId target = ctx.desktop.ForegroundWindow();
+  const uint32_t targetProcess = ctx.desktop.WindowProcessId(target);
+  const auto sendIfTargetInFront = [&](const std::string& script) {
+    if (!TargetInFront(ctx.desktop, target, targetProcess)) return false;
+    SendKeyScript(ctx.desktop, script);
+    return true;
+  };
+  const auto stop = [&] {
+    keeper.Restore();
+    ctx.messages.ShowMessage(MessageWith(Msg::kTargetLeftFront, {TargetWindowTitle}),
+                             Topmost::Suspend);
+  };
 
-  if (hadText) {
+  ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
+  keeper.MarkOurs();
+  if (!sendIfTargetInFront(headScript)) return stop();
+  ctx.waiter.Wait(kAfterHeadScriptMs);
+  if (!sendIfTargetInFront(searchScript)) return stop();
+  ctx.waiter.Wait(kAfterSearchScriptMs);
+  for (int i = 1; i < n; ++i)
+    if (!sendIfTargetInFront(repeatScript)) return stop();
+  if (!sendIfTargetInFront(afterScript)) return stop();
+
+  if (keeper.HadContent()) {
     // The target may still be pasting the heading: keep serving it.
     ctx.waiter.Wait(std::max(ctx.WaitTime, 0));
-    ctx.clipboard.SetTextUtf8(userText);
+    keeper.Restore();
+  } else {
+    keeper.Release();  // nothing to put back: the heading stays, as before
   }
 }
 

@@ -40,6 +40,10 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
                    const std::string& JumpTargetName, const std::string& TargetWindowTitle,
                    const std::function<int(int)>& rowToItem);
 
+// Whether the foreground window is `target` or another window of its process
+// (targetProcess 0: unknown, only the window itself counts).
+bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess);
+
 // How many rows from 0 up to and including `row` contain `text`, byte-wise;
 // an empty text is in no row.
 int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text);

@@ -5,8 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kivra {
+
+// One format of the clipboard's content: its mime type and its bytes.
+struct ClipboardFormat {
+  std::string mime;
+  std::string bytes;
+  bool operator==(const ClipboardFormat&) const = default;
+};
 
 // Clipboard text is handled as UTF-8, exactly as the desktop gave it; the
 // caller converts to code page 932 only where the text becomes a document or
@@ -18,6 +26,15 @@ class IClipboard {
   virtual std::string TextUtf8() = 0;
   virtual void SetTextUtf8(const std::string& utf8) = 0;
   virtual void Clear() = 0;
+
+  // Every format the clipboard's owner offers now, and the bytes of one.
+  virtual std::vector<std::string> Formats() = 0;
+  virtual std::string FormatBytes(const std::string& mime) = 0;
+  // Puts exactly these formats on the clipboard (none: empties it).
+  virtual void SetFormats(const std::vector<ClipboardFormat>& formats) = 0;
+  // Moves on every change of the content, by this program or any other, so
+  // that a change by someone else can be told from the program's own.
+  virtual uint64_t ChangeCount() = 0;
 };
 
 // Every wait keeps the program's own events flowing (except user input), so

@@ -1,9 +1,12 @@
 #include "session/kivra_session.h"
 
+#include <optional>
+
 #include "acquire/acquire_document.h"
 #include "acquire/application/read_from_application.h"
 #include "config/messages.h"
 #include "grep/tgrep.h"
+#include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
 #include "jump/jump_to_heading.h"
 #include "outline/extraction.h"
@@ -51,17 +54,30 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
 
   const auto setStartEnabled = [&screen](bool enabled) { screen.SetStartEnabled(enabled); };
   AcquireContext acquire{ports_.clipboard, ports_.waiter,  ports_.messages, setStartEnabled,
-                         ports_.chooseFile, {},             programDir_};
-  acquire.readFromApplication = [this, &setStartEnabled](const std::string& target,
+                         ports_.chooseFile, {},             programDir_,  {}};
+  acquire.readFromApplication = [this, &setStartEnabled, &acquire](const std::string& target,
                                                          const std::string& title,
                                                          const std::string& file) {
     AppReadContext app{ports_.desktop, ports_.clipboard, ports_.waiter,
-                       ports_.messages, setStartEnabled, systemFilePath_};
+                       ports_.messages, setStartEnabled, systemFilePath_, acquire.clipboardTaken};
     const AppReadResult r = ReadFromApplication(app, target, title, file);
     return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
   };
-  if (AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName,
-                      waitTime_) != AcquireResult::Ready) {
+  // Reading from an application borrows the clipboard: the user's comes back
+  // once the text is read, or on any failure.
+  std::optional<ClipboardKeeper> keeper;
+  if (choice.documentSource == SourceApplication() &&
+      choice.jumpTargetName != SourceClipboard()) {
+    keeper.emplace(ports_.clipboard);
+    acquire.clipboardTaken = [&keeper] { keeper->MarkOurs(); };
+  }
+  const AcquireResult acquired =
+      AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName, waitTime_);
+  if (keeper) {
+    keeper->Restore();
+    TellClipboardTooLarge(*keeper);
+  }
+  if (acquired != AcquireResult::Ready) {
     screen.SetStartEnabled(true);
     return;
   }
@@ -69,6 +85,13 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   const Document document = Document::Open(run_.TempFilePath);
   screen.ClearOutline();
   Extract(document, screen);
+}
+
+void KivraSession::TellClipboardTooLarge(const ClipboardKeeper& keeper) {
+  if (keeper.TooLarge().empty()) return;
+  std::string mimes;
+  for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
+  ports_.messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
 }
 
 void KivraSession::Extract(const Document& document, IStartScreen& screen) {

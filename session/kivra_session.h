@@ -21,6 +21,8 @@
 
 namespace kivra {
 
+class ClipboardKeeper;
+
 struct SessionPorts {
   IUserMessages& messages;
   IClipboard& clipboard;
@@ -65,6 +67,7 @@ class KivraSession {
 
  private:
   void Extract(const Document& document, IStartScreen& screen);
+  void TellClipboardTooLarge(const ClipboardKeeper& keeper);
 
   SessionPorts ports_;
   OutlineModel model_;

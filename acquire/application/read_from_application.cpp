@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -34,16 +35,31 @@ AppReadResult Fail(AppReadContext& ctx, const std::string& message, int32_t wait
   return r;
 }
 
-// Waits, pumping, until a window other than the target's main window is in
-// front: the dialog that the file-output script opened.
-bool WaitForDialog(AppReadContext& ctx, WindowId mainWindow) {
+// Waits, pumping, until a new window of the target's process is in front:
+// the dialog that the file-output script opened. Another program's window
+// never takes the path; when the target's process is unknown, any new
+// window is taken.
+bool WaitForDialog(AppReadContext& ctx, WindowId mainWindow,
+                   const std::vector<WindowId>& windowsBefore) {
+  const uint32_t process = ctx.desktop.WindowProcessId(mainWindow);
   const int64_t deadline = ctx.waiter.NowMs() + kSaveDialogTimeoutMs;
   for (;;) {
     const WindowId front = ctx.desktop.ForegroundWindow();
-    if (front != 0 && front != mainWindow) return true;
+    const bool isNew = front != 0 && front != mainWindow &&
+                       std::find(windowsBefore.begin(), windowsBefore.end(), front) ==
+                           windowsBefore.end();
+    if (isNew && (process == 0 || ctx.desktop.WindowProcessId(front) == process)) return true;
     if (ctx.waiter.NowMs() >= deadline) return false;
     ctx.waiter.Wait(20);
   }
+}
+
+void BringKivraBack(AppReadContext& ctx, WindowId kivra) {
+  if (kivra == 0) return;
+  ctx.desktop.BringToFront(kivra);
+  const int64_t deadline = ctx.desktop.NowMs() + kActivationTimeoutMs;
+  while (ctx.desktop.ForegroundWindow() != kivra && ctx.desktop.NowMs() < deadline)
+    ctx.desktop.PumpStep();
 }
 
 // Waits for the file to appear (the beep after two seconds), then until its
@@ -79,6 +95,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
                                   const std::string& TargetWindowTitle,
                                   const std::string& TempFilePath) {
   ctx.clipboard.Clear();
+  if (ctx.clipboardTaken) ctx.clipboardTaken();
   const int32_t waitTime = ReadWaitTime(ctx.systemFilePath);
   const std::vector<std::string> keys = ReadTargetKeys(
       ctx.systemFilePath, JumpTargetName, {Cp932("全範:"), Cp932("複写:"), "open:"});
@@ -88,6 +105,9 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
 
   if (selectAllScript.empty() && fileOutputScript.empty())
     return Fail(ctx, MessageWith(Msg::kNoReadScripts, {JumpTargetName}), waitTime);
+  // The program's own window is in front as the Start begins: it comes back
+  // by its id, never by a title its help window may share.
+  const WindowId kivra = ctx.desktop.ForegroundWindow();
   if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0))
     return Fail(ctx, MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}), waitTime);
 
@@ -97,9 +117,10 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
     result.usedFileOutput = true;
     if (FileExists(TempFilePath)) std::remove(TempFilePath.c_str());
     const WindowId mainWindow = ctx.desktop.ForegroundWindow();
+    const std::vector<WindowId> windowsBefore = ctx.desktop.WindowsTopDown();
     SendKeyScript(ctx.desktop, fileOutputScript);
-    if (!WaitForDialog(ctx, mainWindow)) {
-      ActivateAppWindow(ctx.desktop, "Kivra", "", 0);
+    if (!WaitForDialog(ctx, mainWindow, windowsBefore)) {
+      BringKivraBack(ctx, kivra);
       return Fail(ctx, MessageWith(Msg::kNoSaveDialog, {TargetWindowTitle}), waitTime);
     }
     ctx.waiter.Wait(kSaveDialogSettleMs);
@@ -108,13 +129,14 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
     WaitForFile(ctx, TempFilePath);
   } else {
     ctx.clipboard.Clear();
+    if (ctx.clipboardTaken) ctx.clipboardTaken();
     SendKeyScript(ctx.desktop, selectAllScript);
     ctx.waiter.Wait(kAfterSelectAllMs);
     SendKeyScript(ctx.desktop, copyScript);
     ctx.waiter.Wait(kAfterCopyMs);
     SendKeyScript(ctx.desktop, "{LEFT}{RIGHT}");
   }
-  ActivateAppWindow(ctx.desktop, "Kivra", "", 0);
+  BringKivraBack(ctx, kivra);
   result.ok = true;
   return result;
 }

@@ -21,6 +21,9 @@ struct AppReadContext {
   IUserMessages& messages;
   std::function<void(bool)> setStartEnabled;  // whether a new Start may be asked for
   std::string systemFilePath;
+  // Called whenever the reading has changed the clipboard itself (cleared
+  // it), so that the user's clipboard is put back only over that change.
+  std::function<void()> clipboardTaken;
 };
 
 struct AppReadResult {

@@ -10,6 +10,46 @@
 
 namespace kivra {
 
+// Counts the clipboard's change notices; Qt sends one for the program's own
+// changes at once and for another owner's as its event arrives.
+class QtClipboard::Watch : public QObject {
+ public:
+  Watch() {
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes; });
+  }
+  uint64_t changes = 0;
+};
+
+QtClipboard::QtClipboard() : watch_(new Watch) {}
+QtClipboard::~QtClipboard() { delete watch_; }
+
+std::vector<std::string> QtClipboard::Formats() {
+  std::vector<std::string> formats;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return formats;
+  for (const QString& f : data->formats()) formats.push_back(f.toStdString());
+  return formats;
+}
+
+std::string QtClipboard::FormatBytes(const std::string& mime) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return {};
+  return data->data(QString::fromStdString(mime)).toStdString();
+}
+
+void QtClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
+  if (formats.empty()) {
+    QGuiApplication::clipboard()->clear();
+    return;
+  }
+  auto* data = new QMimeData;
+  for (const ClipboardFormat& f : formats)
+    data->setData(QString::fromStdString(f.mime), QByteArray::fromStdString(f.bytes));
+  QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
+}
+
+uint64_t QtClipboard::ChangeCount() { return watch_->changes; }
+
 bool QtClipboard::HasText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data != nullptr && data->hasText();

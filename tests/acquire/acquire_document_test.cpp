@@ -72,7 +72,8 @@ class AcquireTest : public ::testing::Test {
                                           "|" + file);
                        return appOutcome;
                      },
-                     ""};
+                     "",
+                     {}};
   RunState m;
   int32_t waitTime = 0;
 };

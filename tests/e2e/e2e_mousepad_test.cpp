@@ -197,7 +197,7 @@ std::vector<std::string> PlainHeadings(const OutlineModel& m) {
 }
 
 AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
-  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath};
+  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {}};
 }
 
 // Reads mousepad's document by select-all and copy, as a Start does.

@@ -13,6 +13,7 @@
 #include "tests/support/fake_ports.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/system_file_writer.h"
+#include "platform/clipboard_keeper.h"
 
 namespace kivra {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(JumpTest, ThirdOccurrenceIsReachedByRepeatingTheSearch) {
   const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
   EXPECT_EQ(Jump(rows, 3), "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch +
                                " [wait 1] " + kRepeat + " " + kRepeat + " " + kAfter +
-                               " [wait 700] [clip:the user's text ✓]");
+                               " [wait 700] [put back:text/plain]");
   EXPECT_EQ(desktop.ForegroundWindow(), editor);
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -77,7 +78,7 @@ TEST_F(JumpTest, ThirdOccurrenceIsReachedByRepeatingTheSearch) {
 TEST_F(JumpTest, RowThatOnlyItselfContainsNeedsNoRepeat) {
   const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
   EXPECT_EQ(Jump(rows, 1), "[clear] [clip:Setup notes] " + kHead + " [wait 1] " + kSearch +
-                               " [wait 1] " + kAfter + " [wait 700] [clip:the user's text ✓]");
+                               " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
@@ -90,7 +91,7 @@ TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
   rowItems = {1, 3, 2};
   const std::string log = Jump(rows, 2);
   EXPECT_EQ(log, "[clear] [clip:序章] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + kRepeat +
-                     " " + kAfter + " [wait 700] [clip:the user's text ✓]");
+                     " " + kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, ClipboardTargetGetsTheRowAsShownAndNoKeys) {
@@ -107,21 +108,23 @@ TEST_F(JumpTest, ClipboardTargetGetsTheRowAsShownAndNoKeys) {
 TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
   for (const char* target : {"NoSearch", "NoSuchBlock"}) {
     messages.shown.clear();
-    EXPECT_EQ(Jump({"Setup"}, 0, target), "[clear]");
+    EXPECT_EQ(Jump({"Setup"}, 0, target), "[clear] [put back:text/plain]");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
               std::string(target) + S(" アプリでのジャンプの方法が正しく指定されていません"));
     EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
     EXPECT_FALSE(clipboard.hasText);
+#include "platform/clipboard_keeper.h"
   }
 }
 
 TEST_F(JumpTest, WindowNotFoundIsReportedWithItsTitle) {
-  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear]");
+  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear] [put back:text/plain]");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, S("秀丸が見つかりません"));
   EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
   EXPECT_FALSE(clipboard.hasText);
+#include "platform/clipboard_keeper.h"
 }
 
 TEST_F(JumpTest, ScriptsOfTheChosenTargetGoToTheWindowOfTheLastStart) {
@@ -141,12 +144,12 @@ TEST_F(JumpTest, WithoutUserTextTheHeadingStaysOnTheClipboard) {
 
 TEST_F(JumpTest, EmptyHeadingSearchesWithoutRepeat) {
   EXPECT_EQ(Jump({"", ""}, 1), "[clear] [clip:] " + kHead + " [wait 1] " + kSearch + " [wait 1] " +
-                                   kAfter + " [wait 700] [clip:the user's text ✓]");
+                                   kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, NegativeWaitTimeIsTakenAsZero) {
   const std::string log = Jump({"Setup"}, 0, "Editor", "Editor", -5000);
-  EXPECT_NE(log.find(kAfter + " [wait 0] [clip:the user's text ✓]"), std::string::npos);
+  EXPECT_NE(log.find(kAfter + " [wait 0] [put back:text/plain]"), std::string::npos);
 }
 
 TEST_F(JumpTest, OutlinerTargetSearchesByTheCutTextAndCountsWithIt) {
@@ -156,7 +159,7 @@ TEST_F(JumpTest, OutlinerTargetSearchesByTheCutTextAndCountsWithIt) {
   const std::vector<std::string> rows = {cut + "y", forty};
   const std::string log = Jump(rows, 1, S("知子の情報 32"), "Editor");
   EXPECT_EQ(log, "[clear] [clip:" + cut + "] " + kHead + " [wait 1] " + kSearch + " [wait 1] " +
-                     kRepeat + " [wait 700] [clip:the user's text ✓]");
+                     kRepeat + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
@@ -165,11 +168,139 @@ TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
   EXPECT_TRUE(clipboard.hasText);
 }
 
-TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpWithTheClipboardEmpty) {
+TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpAndPutsTheClipboardBack) {
+  clipboard.other = {{"image/png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)}};
+  const std::vector<ClipboardFormat> before = clipboard.All();
   JumpContext ctx{desktop, clipboard, waiter, messages, sys.Dir() + "/missing.sys", 0};
   EXPECT_THROW(JumpToHeading(ctx, model, {"Setup"}, 0, "Editor", "Editor", [](int) { return 1; }),
                FileError);
-  EXPECT_FALSE(clipboard.hasText);
+  EXPECT_EQ(clipboard.All(), before);
+}
+
+// Every format comes back byte for byte, in the order the owner offered them.
+TEST_F(JumpTest, RichClipboardComesBackWhole) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\x00", 18);
+  clipboard.other = {{"text/html", "<b>the user's</b> text"},
+                     {"image/png", png},
+                     {"text/uri-list", "file:///home/u/a.txt\r\n"},
+                     {"application/x-kde-cutselection", std::string("1\0", 2)}};
+  const std::vector<ClipboardFormat> before = clipboard.All();
+  ASSERT_EQ(before.size(), 5u);
+  const std::string log = Jump({"Setup"}, 0);
+  EXPECT_EQ(log.substr(log.size() - std::string(
+                                        " [wait 700] [put back:text/plain,text/html,image/png,"
+                                        "text/uri-list,application/x-kde-cutselection]")
+                                        .size()),
+            " [wait 700] [put back:text/plain,text/html,image/png,text/uri-list,"
+            "application/x-kde-cutselection]");
+  EXPECT_EQ(clipboard.All(), before);
+
+  // An image alone (no text) is waited for and put back as well.
+  clipboard.TakeByOther({{"image/png", png}});
+  desktop.SetForeground(kivra);
+  EXPECT_NE(Jump({"Setup"}, 0).find(kAfter + " [wait 700] [put back:image/png]"), std::string::npos);
+  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"image/png", png}}));
+}
+
+// Someone who takes the clipboard during the jump keeps it.
+TEST_F(JumpTest, ClipboardTakenMeanwhileStaysWithItsNewOwner) {
+  clipboard.other = {{"text/html", "<i>old</i>"}};
+  waiter.onWait = [this](int64_t now) {
+    if (now >= 702) clipboard.TakeByOther({{"text/plain", "copied meanwhile"}});
+  };
+  const std::string log = Jump({"Setup"}, 0);
+  EXPECT_EQ(log.find("[put back"), std::string::npos) << log;
+  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "copied meanwhile"}}));
+}
+
+// A format beyond the bound is not kept, and the user is told which.
+TEST_F(JumpTest, FormatTooLargeToKeepIsNamedInAMessage) {
+  clipboard.other = {{"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')},
+                     {"text/html", "<p>small</p>"}};
+  Jump({"Setup"}, 0);
+  EXPECT_EQ(clipboard.All(),
+            (std::vector<ClipboardFormat>{{"text/plain", "the user's text ✓"},
+                                          {"text/html", "<p>small</p>"}}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
+            "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
+}
+
+// The foreground window is checked before every part of the scripts: once
+// it is neither the target nor a window of the target's process, nothing
+// more is typed, the clipboard comes back and the user is told.
+TEST_F(JumpTest, FocusTakenAwayStopsTheScripts) {
+  struct Case {
+    const char* name;
+    int64_t at;            // the moment (fake ms) another window comes to the front
+    std::string expected;  // the log
+  } cases[] = {
+      {"after the head script", 1,
+       "[clear] [clip:Setup] " + kHead + " [wait 1] [put back:text/plain]"},
+      {"after the search script", 2,
+       "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] [put back:text/plain]"},
+  };
+  const WindowId other = desktop.AddWindow("Other App").id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.shown.clear();
+    waiter.now = 0;
+    desktop.SetForeground(kivra);
+    waiter.onWait = [&](int64_t now) {
+      if (now == c.at) desktop.SetForeground(other);
+    };
+    EXPECT_EQ(Jump({"Setup", "Setup"}, 1), c.expected);
+    EXPECT_EQ(clipboard.text, "the user's text ✓");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
+              "Editor が前面でなくなったため、ジャンプを中止しました。\r\n"
+              "キーはそれ以上送っていません");
+  }
+}
+
+// A window of the target's own process (its find dialog) may come to the
+// front during the jump; a window of another process may not.
+TEST_F(JumpTest, WindowsOfTheTargetsProcessMayTakeTheFront) {
+  desktop.Find(editor)->processId = 77;
+  const WindowId dialog = desktop.AddWindow("Find", 77).id;
+  const WindowId stranger = desktop.AddWindow("Find", 78).id;
+  desktop.SetForeground(kivra);
+  waiter.onWait = [&](int64_t now) {
+    if (now == 1) desktop.SetForeground(dialog);
+  };
+  EXPECT_EQ(Jump({"Setup"}, 0), "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch +
+                                    " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]");
+  EXPECT_TRUE(messages.shown.empty());
+
+  waiter.now = 0;
+  desktop.SetForeground(kivra);
+  waiter.onWait = [&](int64_t now) {
+    if (now == 1) desktop.SetForeground(stranger);
+  };
+  EXPECT_EQ(Jump({"Setup"}, 0), "[clear] [clip:Setup] " + kHead + " [wait 1] [put back:text/plain]");
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(TargetInFront, TheWindowOrItsProcess) {
+  FakeDesktop d;
+  const WindowId a = d.AddWindow("A", 5).id;
+  const WindowId a2 = d.AddWindow("A dialog", 5).id;
+  const WindowId b = d.AddWindow("B", 6).id;
+  const WindowId unknown = d.AddWindow("C").id;
+  struct Case {
+    WindowId front, target;
+    uint32_t process;
+    bool inFront;
+  } cases[] = {
+      {a, a, 5, true},  {a2, a, 5, true},         {b, a, 5, false},
+      {0, a, 5, false}, {unknown, a, 0, false},   {a2, a, 0, false},
+      {unknown, unknown, 0, true},
+  };
+  for (const Case& c : cases) {
+    d.SetForeground(c.front);
+    EXPECT_EQ(TargetInFront(d, c.target, c.process), c.inFront)
+        << c.front << " " << c.target << " " << c.process;
+  }
 }
 
 TEST(CutForOutliner, KeepsWholeCharacters) {

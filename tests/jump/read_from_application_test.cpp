@@ -47,7 +47,7 @@ class AppReadTest : public ::testing::Test {
 
   AppReadResult Read(const std::string& target, const std::string& title) {
     AppReadContext ctx{desktop, clipboard, waiter, messages,
-                       [&](bool e) { enabled.push_back(e); }, sys.Path()};
+                       [&](bool e) { enabled.push_back(e); }, sys.Path(), {}};
     desktop.ClearKeyLog();
     return ReadFromApplication(ctx, target, title, tempPath);
   }
@@ -110,7 +110,7 @@ TEST_F(AppReadTest, TargetNotRunningIsReportedWithItsTitle) {
 
 TEST_F(AppReadTest, WaitTimeThatIsNoIntegerThrows) {
   testing::TempSystemFile bad("[待ち時間(msec)]\n1s\n[飛び先指定]\n[飛び先指定終了]\n");
-  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path()};
+  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path(), {}};
   EXPECT_THROW(ReadFromApplication(ctx, "Copier", "Copier", tempPath), ConversionError);
   EXPECT_FALSE(clipboard.hasText);
 }
@@ -149,6 +149,46 @@ TEST_F(AppReadTest, FileOutputTypesThePathIntoTheDialogOnceItIsInFront) {
   EXPECT_EQ(desktop.ForegroundWindow(), kivra);
 }
 
+// Kivra comes back by its own window, not by a title its help window
+// ("Kivra ヘルプ", higher in the stacking order) shares.
+TEST_F(AppReadTest, KivraComesBackByItsOwnWindow) {
+  const WindowId help = desktop.AddWindow(S("Kivra ヘルプ")).id;
+  desktop.SetForeground(kivra);
+  for (const char* target : {"Copier", "Saver"}) {
+    SCOPED_TRACE(target);
+    desktop.SetForeground(kivra);
+    Read(target, "Copier");  // Saver: no dialog comes, Kivra comes back all the same
+    EXPECT_EQ(desktop.ForegroundWindow(), kivra);
+    EXPECT_EQ(std::count(desktop.frontRequests.begin(), desktop.frontRequests.end(), help), 0);
+  }
+}
+
+// The path is typed only into a new window of the target's own process: a
+// window of another program coming to the front meanwhile never gets it.
+TEST_F(AppReadTest, SaveDialogMustBeANewWindowOfTheTargetsProcess) {
+  desktop.Find(app)->processId = 10;
+  struct Case {
+    const char* name;
+    uint32_t process;
+    bool typed;
+  } cases[] = {{"another program's window", 11, false}, {"the target's dialog", 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.SetForeground(kivra);
+    waiter.now = 0;
+    WindowId popup = 0;
+    waiter.onWait = [&](int64_t) {
+      if (popup == 0) {
+        popup = desktop.AddWindow("Save As", c.process).id;
+        desktop.SetForeground(popup);
+        if (c.typed) std::ofstream(tempPath) << "text";
+      }
+    };
+    Read("Saver", "Copier");
+    EXPECT_EQ(desktop.KeyLog().find("D0d") != std::string::npos, c.typed) << desktop.KeyLog();
+  }
+}
+
 TEST_F(AppReadTest, FileOutputWithoutDialogIsReportedAndNoPathIsTyped) {
   const AppReadResult r = Read("Saver", "Copier");
   EXPECT_FALSE(r.ok);
@@ -162,9 +202,12 @@ TEST_F(AppReadTest, FileOutputWithoutDialogIsReportedAndNoPathIsTyped) {
 }
 
 TEST_F(AppReadTest, FileThatNeverAppearsEndsTheWaitAfterTenSecondsWithOneBeep) {
-  const WindowId dialog = desktop.AddWindow("Save As").id;
-  // The dialog is up at once; the application never writes.
-  waiter.onWait = [&](int64_t) { desktop.SetForeground(dialog); };
+  WindowId dialog = 0;
+  // The dialog is up at the first wait; the application never writes.
+  waiter.onWait = [&](int64_t) {
+    if (dialog == 0) dialog = desktop.AddWindow("Save As").id;
+    desktop.SetForeground(dialog);
+  };
   const AppReadResult r = Read("Saver", "Copier");
   EXPECT_TRUE(r.ok);  // the caller reports the missing file
   EXPECT_FALSE(std::filesystem::exists(tempPath));

@@ -44,7 +44,7 @@ class RecordingScreen : public IStartScreen {
 };
 
 const char* const kSystemFile =
-    "[飛び先指定]\n対象:Editor\n終了:\n[飛び先指定終了]\n"
+    "[飛び先指定]\n対象:Editor\n終了:\n対象:Copier\n全範:^a\n複写:^c\n終了:\n[飛び先指定終了]\n"
     "表題:章と条\n^第.+章\n^第.+条\n終了:\n"
     "表題:三段目が壊れた\n^A\n^B\n^C[xy\n終了:\n"
     "表題:二段目が壊れた\n^A\n^B(\n^C\n終了:\n"
@@ -64,13 +64,14 @@ class SessionTest : public ::testing::Test {
     styles = loaded.lists.styles;
   }
 
-  void Start(const std::string& styleUtf8) {
+  void Start(const std::string& styleUtf8, const std::string& source = "ファイル",
+             const std::string& target = "Editor") {
     const std::string name = S(styleUtf8);
     int index = -1;
     for (size_t i = 0; i < styles.size(); ++i)
       if (styles[i] == name) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << styleUtf8;
-    session.Start({index, name, S("ファイル"), S("Editor")}, screen);
+    session.Start({index, name, S(source), S(target)}, screen);
   }
 
   FakeDesktop desktop;
@@ -92,6 +93,33 @@ TEST_F(SessionTest, AFileStyleBuildsTheOutline) {
   EXPECT_EQ(screen.events,
             (std::vector<std::string>{"clear", "levels on", "clear", "level 1", "level 2",
                                       "count 2", "levels on", "outline", "start on"}));
+}
+
+// A reading by select-all + copy borrows the clipboard; the user's comes
+// back whole once the copied text is read, and also when the reading fails.
+TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
+  const std::vector<ClipboardFormat> users = {{"text/plain", "mine"},
+                                              {"image/png", std::string("\x89PNG\0\x01", 7)}};
+  clipboard.TakeByOther(users);
+  desktop.AddWindow("Copier - doc.txt", 42);
+  desktop.AddWindow(S("Kivra９５"), 7);
+  // The application copies its text when it is sent Ctrl+C.
+  waiter.onWait = [this](int64_t) {
+    if (!clipboard.hasText && desktop.KeyLog().find("D11 D43 U43 U11") != std::string::npos)
+      clipboard.TakeByOther({{"text/plain", "第一章\r\n第一条\r\n"}});
+  };
+  Start("章と条", "アプリケーション", "Copier");
+  EXPECT_EQ(session.Model().OutlineItemCount, 2) << "the copied text was outlined";
+  EXPECT_EQ(clipboard.All(), users);
+  EXPECT_TRUE(messages.shown.empty());
+
+  // The application gone: its message, and the clipboard as it was.
+  waiter.onWait = nullptr;
+  Start("章と条", "アプリケーション", "Gone");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
+            "Gone アプリでの全範囲指定またはファイル出力の方法がありません");
+  EXPECT_EQ(clipboard.All(), users);
 }
 
 // An extraction that ends early has already written the fixed entry over the

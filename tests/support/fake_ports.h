@@ -13,8 +13,12 @@
 
 namespace kivra::testing {
 
+// The text is the format kTextMime; `other` holds the rest, in order. Every
+// change moves `changes`, as a real clipboard's owner changes; TakeByOther
+// is another program copying.
 class FakeClipboard : public IClipboard {
  public:
+  static constexpr const char* kTextMime = "text/plain";
   FakeClipboard() = default;
   explicit FakeClipboard(FakeDesktop& log) : log_(&log) {}
 
@@ -26,19 +30,71 @@ class FakeClipboard : public IClipboard {
   void SetTextUtf8(const std::string& utf8) override {
     text = utf8;
     hasText = true;
-    if (log_ != nullptr) log_->Note("[clip:" + utf8 + "]");
+    other.clear();
+    ++changes;
+    Note("[clip:" + utf8 + "]");
   }
   void Clear() override {
     text.clear();
     hasText = false;
-    if (log_ != nullptr) log_->Note("[clear]");
+    other.clear();
+    ++changes;
+    Note("[clear]");
+  }
+  std::vector<std::string> Formats() override {
+    std::vector<std::string> mimes;
+    if (hasText) mimes.push_back(kTextMime);
+    for (const ClipboardFormat& f : other) mimes.push_back(f.mime);
+    return mimes;
+  }
+  std::string FormatBytes(const std::string& mime) override {
+    if (mime == kTextMime) return hasText ? text : std::string();
+    for (const ClipboardFormat& f : other)
+      if (f.mime == mime) return f.bytes;
+    return {};
+  }
+  void SetFormats(const std::vector<ClipboardFormat>& formats) override {
+    Put(formats);
+    std::string mimes;
+    for (const ClipboardFormat& f : formats) mimes += (mimes.empty() ? "" : ",") + f.mime;
+    Note("[put back:" + mimes + "]");
+  }
+  uint64_t ChangeCount() override { return changes; }
+  void TakeByOther(const std::vector<ClipboardFormat>& formats) {
+    Put(formats);
+    Note("[taken]");
+  }
+  // Everything on the clipboard, text first.
+  std::vector<ClipboardFormat> All() {
+    std::vector<ClipboardFormat> all;
+    for (const std::string& mime : Formats()) all.push_back({mime, FormatBytes(mime)});
+    return all;
   }
 
   bool hasText = false;
   std::string text;
+  std::vector<ClipboardFormat> other;
+  uint64_t changes = 0;
   int reads = 0;  // HasText calls: how often the code under test looked
 
  private:
+  void Note(const std::string& what) {
+    if (log_ != nullptr) log_->Note(what);
+  }
+  void Put(const std::vector<ClipboardFormat>& formats) {
+    hasText = false;
+    text.clear();
+    other.clear();
+    for (const ClipboardFormat& f : formats) {
+      if (f.mime == kTextMime) {
+        hasText = true;
+        text = f.bytes;
+      } else {
+        other.push_back(f);
+      }
+    }
+    ++changes;
+  }
   FakeDesktop* log_ = nullptr;
 };
 
