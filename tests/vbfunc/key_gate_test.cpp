@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/send_key_script.h"
 

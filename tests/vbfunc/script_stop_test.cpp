@@ -3,7 +3,7 @@
 // process of its own.
 #include <gtest/gtest.h>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "vbfunc/script_stop.h"
 #include "vbfunc/send_key_script.h"
 
