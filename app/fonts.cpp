@@ -46,6 +46,17 @@ InkExtent InkOf(const QFont& font, const QStringList& texts, qreal devicePixelRa
   return ink;
 }
 
+QMargins InkOverhang(const QFont& font, const QString& text, qreal devicePixelRatio) {
+  const QFontMetricsF metrics(font);
+  const InkExtent ink = InkOf(font, {text}, devicePixelRatio);
+  const auto beyond = [](qreal inkReach, qreal lineReach) {
+    return std::max(0, static_cast<int>(std::ceil(inkReach - lineReach - 1e-6)));
+  };
+  return QMargins(beyond(-ink.left, 0), beyond(ink.above, metrics.ascent()),
+                  beyond(ink.right, metrics.horizontalAdvance(text)),
+                  beyond(ink.below, metrics.descent()));
+}
+
 QFont FitInk(QFont font, const QStringList& texts, QSize box, qreal devicePixelRatio) {
   for (int size = font.pixelSize(); size > 1; --size) {
     font.setPixelSize(size);

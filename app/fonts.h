@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QSize>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct InkExtent {
   qreal below = 0;  // below the baseline
 };
 InkExtent InkOf(const QFont& font, const QStringList& texts, qreal devicePixelRatio);
+
+// How far the glyphs of `text` reach beyond the line a label lays out for it
+// (the advance wide, ascent plus descent high): room to add around the text.
+QMargins InkOverhang(const QFont& font, const QString& text, qreal devicePixelRatio);
 
 // `font` at the largest pixel size, not above its own, at which the glyphs of
 // every text fit `box` when drawn from its left edge on a baseline `above`

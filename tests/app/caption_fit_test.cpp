@@ -13,6 +13,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/version.h"
 #include "tests/app/window_fixture.h"
 
 namespace kivra::testing {
@@ -244,6 +245,20 @@ TEST_F(CaptionFit, LongCountsAndEveryLevelCaptionStayReadable) {
     w.lblLevel->setText(QString::fromLatin1(caption));
     ExpectEveryCaptionReadable(caption);
   }
+}
+
+TEST_F(CaptionFit, TheAboutBoxCaptionsAreReadable) {
+  TfrmKivra1& w = CreateShown();
+  TAboutBox& box = *w.AboutBox();
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const qreal dpr = box.devicePixelRatioF();
+  for (QWidget* c : std::initializer_list<QWidget*>{box.ProductName, box.Version, box.Label1,
+                                                    box.Comments, box.OKButton}) {
+    ASSERT_FALSE(TextsDrawnBy(*c).empty()) << NameOf(c);
+    for (const std::string& fault : CaptionFaults(*c, box, dpr)) ADD_FAILURE() << fault;
+  }
+  box.hide();
 }
 
 // The check itself finds a caption cut by its own edge, by a later sibling
