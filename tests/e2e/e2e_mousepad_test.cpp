@@ -9,8 +9,11 @@
 #include <QGuiApplication>
 #include <QRasterWindow>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -25,7 +28,8 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/e2e/timing_desktop.h"
-#include "tests/x11/x11_session.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
 
 namespace kivra {
@@ -35,6 +39,7 @@ using xsession::ReadFile;
 using xsession::WaitUntil;
 using xsession::WriteFile;
 using xsession::X11Session;
+using Messages = testing::RecordingMessages;
 
 std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
@@ -56,15 +61,6 @@ const std::vector<std::string> kHeadings = {"# 取扱説明書", "## 準備", "#
 const char* const kUserText = "the user's own text: 利用者の文 ✓";
 const char* const kTarget = "- Mousepad";  // the sample's jump target
 
-class Messages : public IUserMessages {
- public:
-  void ShowMessage(const std::string& cp932Text, Topmost) override {
-    shown.push_back(Cp932ToUtf8(cp932Text));
-  }
-  void SoundBeep(Beep) override {}
-  std::vector<std::string> shown;
-};
-
 // Shared by the whole suite: one session, one Qt application, one editor.
 struct World {
   std::string skipReason;
@@ -84,21 +80,31 @@ struct World {
 World* g = nullptr;
 
 // A command's output, while Kivra's events keep flowing (it may be asking
-// Kivra for the clipboard).
-std::string RunPumping(const std::string& command) {
+// Kivra for the clipboard); its exit status in *status.
+std::string RunPumping(const std::string& command, int* status = nullptr) {
   auto result = std::async(std::launch::async, [command] {
-    std::string out;
+    std::pair<std::string, int> ran{"", -1};
     if (FILE* p = popen(command.c_str(), "r")) {
       char buf[512];
       size_t got;
-      while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-      pclose(p);
+      while ((got = fread(buf, 1, sizeof buf, p)) > 0) ran.first.append(buf, got);
+      const int wait = pclose(p);
+      ran.second = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     }
-    return out;
+    return ran;
   });
   while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
     g->waiter.Wait(10);
-  return result.get();
+  auto [out, exitStatus] = result.get();
+  if (status != nullptr) *status = exitStatus;
+  return out;
+}
+
+// Runs a tool that acts (xdotool, …) and checks that it did.
+void Act(const std::string& command) {
+  int status = -1;
+  RunPumping(command, &status);
+  ASSERT_EQ(status, 0) << command;
 }
 
 std::string ClipboardSeenByOthers() {
@@ -121,7 +127,7 @@ void PutUserTextOnClipboard() {
 // program that never had input could not take the clipboard from another.
 void ClickKivra() {
   const std::string id = std::to_string(g->kivraWindow->winId());
-  RunPumping("xdotool mousemove --window " + id + " 20 20 click 1");
+  Act("xdotool mousemove --window " + id + " 20 20 click 1");
   g->waiter.Wait(50);
 }
 
@@ -201,7 +207,7 @@ void ReadBySelectAll() {
   Messages messages;
   AppReadContext ctx = ReadContext(messages, g->sysPath);
   const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget), g->tempPath);
-  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_FALSE(r.usedFileOutput);
   g->waitTime = r.waitTime;
   ASSERT_TRUE(WaitUntil(10000, [] {
@@ -215,11 +221,38 @@ void ReadBySelectAll() {
   g->outlineRead = true;
 }
 
+WindowId EditorWindow() {
+  for (WindowId w : g->desktop->WindowsTopDown())
+    if (Cp932ToUtf8(g->desktop->WindowTitle(w)) == g->docPath + " - Mousepad") return w;
+  return 0;
+}
+
+// Puts the document back in the editor through the editor itself (select
+// all, paste, save) and waits until it is on disk.
+void ResetDocument() {
+  if (ReadFile(g->docPath) == kDocument) return;
+  const std::string file = g->session->Home() + "/reset.md";
+  WriteFile(file, kDocument);
+  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
+  ASSERT_TRUE(WaitUntil(5000, [] {
+    g->waiter.Pump();
+    return g->clipboard.TextUtf8() == kDocument;
+  }));
+  const WindowId editor = EditorWindow();
+  ASSERT_NE(editor, 0u);
+  Act("xdotool windowactivate --sync " + std::to_string(editor) +
+      " key --clearmodifiers ctrl+a ctrl+v ctrl+s");
+  ASSERT_TRUE(WaitUntil(5000, [] {
+    g->waiter.Pump();
+    return ReadFile(g->docPath) == kDocument;
+  })) << "the editor did not save the reset document";
+}
+
 class MousepadE2E : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!g->skipReason.empty()) GTEST_SKIP() << g->skipReason;
-  }
+  // Whatever ran before, the editor holds the document as written, so no
+  // test depends on another's markers or on running after it.
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(ResetDocument()); }
 
   // Jumps to `row` and returns the 0-based line where xdotool's marker landed.
   int JumpAndMark(int row, bool tree, const std::string& marker, double* jumpMs) {
@@ -239,14 +272,14 @@ class MousepadE2E : public ::testing::Test {
     JumpToHeading(ctx, g->model, rows.texts, row, target, target,
                   [&](int r) { return rows.items[static_cast<size_t>(r)]; });
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 
     // The user's text is back, for Kivra and for every other program.
     EXPECT_EQ(g->clipboard.TextUtf8(), kUserText);
     EXPECT_EQ(ClipboardSeenByOthers(), kUserText);
 
-    RunPumping("xdotool key --clearmodifiers Home type --delay 20 '" + marker + "'");
-    RunPumping("xdotool key --clearmodifiers ctrl+s");
+    Act("xdotool key --clearmodifiers Home type --delay 20 '" + marker + "'");
+    Act("xdotool key --clearmodifiers ctrl+s");
     int line = -1;
     WaitUntil(5000, [&] {
       g->waiter.Pump();
@@ -303,12 +336,13 @@ TEST_F(MousepadE2E, RepeatedJumpsLandEveryTime) {
 TEST_F(MousepadE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   // A second editor, on a copy: Save As leaves it on the temporary file.
   const std::string copy = g->session->Home() + "/docs/copy.md";
+  std::filesystem::create_directories(g->session->Home() + "/docs");
   WriteFile(copy, kDocument);
   const pid_t editor = g->session->Launch({"mousepad", "--disable-server", copy});
   ASSERT_TRUE(WaitForEditor(copy));
   // The path holds every character that means something in a key script.
   const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
-  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::filesystem::create_directories(dir);
   const std::string temp = dir + "/kivratmp.tmp";
   WriteFile(temp, "stale text of an earlier run\n");
   const std::string sys = g->session->Home() + "/fileout.sys";
@@ -320,7 +354,7 @@ TEST_F(MousepadE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   Messages messages;
   AppReadContext ctx = ReadContext(messages, sys);
   const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget), temp);
-  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_TRUE(r.usedFileOutput);
   EXPECT_EQ(ReadFile(temp), kDocument);
   OutlineModel m;
@@ -358,22 +392,30 @@ int main(int argc, char** argv) {
     world.desktop = std::make_unique<kivra::TimingDesktop>(*world.x11);
     world.sysPath = std::string(KIVRA_TEST_BIN_DIR) + "kivra.sys";
     const std::string docs = world.session->Home() + "/docs";
-    if (std::system(("mkdir -p '" + docs + "'").c_str()) != 0) world.skipReason = "mkdir failed";
+    std::filesystem::create_directories(docs);
     world.docPath = docs + "/manual.md";
     world.tempPath = world.session->Home() + "/kivratmp.tmp";
     kivra::WriteFile(world.docPath, kivra::kDocument);
     world.editor = world.session->Launch({"mousepad", "--disable-server", world.docPath});
     if (!kivra::WaitForEditor(world.docPath)) world.skipReason = "mousepad did not open";
-    kivra::WaitUntil(3000, [] {
+    const bool exposed = kivra::WaitUntil(3000, [] {
       kivra::g->waiter.Pump();
       return kivra::g->kivraWindow->isExposed();
     });
+    if (!exposed) world.skipReason = "Kivra's stand-in window was not shown";
+  }
+  const auto tearDown = [&world] {
+    world.desktop.reset();
+    world.x11.reset();
+    world.kivraWindow.reset();
+    world.app.reset();
+    world.session.reset();  // stops the editor, xclip, openbox, the bus and Xvfb by PID
+  };
+  if (!world.skipReason.empty()) {
+    tearDown();
+    return kivra::xsession::NoX11Session(world.skipReason);
   }
   const int result = RUN_ALL_TESTS();
-  world.desktop.reset();
-  world.x11.reset();
-  world.kivraWindow.reset();
-  world.app.reset();
-  world.session.reset();  // stops the editor, xclip, openbox, the bus and Xvfb by PID
+  tearDown();
   return result;
 }
