@@ -1,11 +1,12 @@
-// Every caption of the main window is readable at the window's exact places:
-// the ink of each text a label, button, check box or combo box draws (its
-// glyph box from the metrics of the font it is drawn in, at the place the
-// widget really draws it) lies inside the widget, inside the clip the widget
-// paints it with, and clear of every later sibling, which is drawn above it.
-// The ctest entries run this binary at device pixel ratio 1 and 2.
+// Every caption of the main window and the about box is readable at their
+// exact places: the ink of each text a label, button, check box or combo box
+// draws (its glyph box from the metrics of the font it is drawn in, at the
+// place the widget really draws it) lies inside the widget, inside the clip
+// the widget paints it with, and clear of every later sibling, which is drawn
+// above it. The ctest entries run this binary at device pixel ratio 1 and 2.
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -213,6 +214,39 @@ TEST_F(CaptionFit, TheRecordedTextsAreTheCaptionsInTheirWidgetsFonts) {
   }
 }
 
+// The glyph boxes the check works with hold every pixel the labels really
+// paint, rasterised at the screen's pixel ratio.
+TEST_F(CaptionFit, TheGlyphBoxesHoldThePaintedPixels) {
+  TfrmKivra1& w = CreateShown();
+  const qreal dpr = w.devicePixelRatioF();
+  struct Case {
+    QLabel* label;
+    const char* text;
+  };
+  const Case cases[] = {{w.lblLevel, "0/0"}, {w.lblLevel, "4/4"}, {w.lblLevel, "9/7"},
+                        {w.Label1, "000"},   {w.Label1, "888"},   {w.Label1, "114"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(NameOf(c.label)) + " " + c.text);
+    c.label->setText(QString::fromLatin1(c.text));
+    const std::vector<DrawnText> drawn = TextsDrawnBy(*c.label);
+    ASSERT_EQ(drawn.size(), 1u);
+    const QRectF box = InkBox(drawn[0], dpr);
+
+    QImage image(c.label->size() * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    c.label->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRectF painted;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != qRgb(255, 255, 255))
+          painted |= QRectF(x / dpr, y / dpr, 1 / dpr, 1 / dpr);
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(box.contains(painted)) << "painted " << Describe(painted) << ", box "
+                                       << Describe(box);
+  }
+}
+
 TEST_F(CaptionFit, EveryCaptionIsReadableAtStartUpAndWithAnOutline) {
   TfrmKivra1& w = CreateShown();
   ExpectEveryCaptionReadable("start-up");
@@ -233,7 +267,7 @@ TEST_F(CaptionFit, LongCountsAndEveryLevelCaptionStayReadable) {
   const fs::path doc = dir / "many.txt";
   {
     std::ofstream out(doc, std::ios::binary);
-    out << "表題\r\n";
+    out << Utf8ToCp932("表題\r\n");
     for (int i = 0; i < 1234; ++i) out << Utf8ToCp932("第八章\r\n第八条\r\n");
   }
   StartFromFile(doc.string());
