@@ -58,7 +58,7 @@ QMargins InkOverhang(const QFont& font, const QString& text, qreal devicePixelRa
 }
 
 QFont FitInk(QFont font, const QStringList& texts, QSize box, qreal devicePixelRatio) {
-  for (int size = font.pixelSize(); size > 1; --size) {
+  for (int size = font.pixelSize(); size >= 1; --size) {
     font.setPixelSize(size);
     const InkExtent ink = InkOf(font, texts, devicePixelRatio);
     if (ink.left >= 0 && ink.right <= box.width() && ink.above + ink.below <= box.height())

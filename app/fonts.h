@@ -29,10 +29,9 @@ InkExtent InkOf(const QFont& font, const QStringList& texts, qreal devicePixelRa
 QMargins InkOverhang(const QFont& font, const QString& text, qreal devicePixelRatio);
 
 // `font` at the largest pixel size, not above its own, at which the glyphs of
-// every text fit `box` when drawn from its left edge on a baseline `above`
+// every text fit `box`, drawn from its left edge on a baseline InkOf().above
 // below its top. The window's places were measured with the Windows fonts;
-// small places that hold exactly one caption need the stand-in fonts a
-// little smaller.
+// places cut to exactly one caption need the stand-in fonts a little smaller.
 QFont FitInk(QFont font, const QStringList& texts, QSize box, qreal devicePixelRatio);
 
 }  // namespace kivra

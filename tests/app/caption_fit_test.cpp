@@ -14,6 +14,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/fonts.h"
 #include "app/version.h"
 #include "tests/app/window_fixture.h"
 
@@ -293,6 +294,34 @@ TEST_F(CaptionFit, TheAboutBoxCaptionsAreReadable) {
     for (const std::string& fault : CaptionFaults(*c, box, dpr)) ADD_FAILURE() << fault;
   }
   box.hide();
+}
+
+// Fonts shrink only where their glyphs do not fit, and then to the largest
+// size that does.
+TEST(FitInk, KeepsTheSizeWhereItFitsAndOtherwiseTakesTheLargestThatFits) {
+  const QStringList texts = {"0/0", "4/4", "9/9"};
+  struct Case {
+    QSize box;
+    int atMost;
+  };
+  const Case cases[] = {{{200, 60}, 19}, {{34, 19}, 19}, {{30, 16}, 19}, {{12, 6}, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box.width()) + "x" + std::to_string(c.box.height()));
+    const QFont fitted = FitInk(PGothicFont(c.atMost, true), texts, c.box, 1);
+    ASSERT_LE(fitted.pixelSize(), c.atMost);
+    const auto fits = [&](const QFont& f) {
+      const InkExtent ink = InkOf(f, texts, 1);
+      return ink.left >= 0 && ink.right <= c.box.width() &&
+             ink.above + ink.below <= c.box.height();
+    };
+    EXPECT_TRUE(fits(fitted) || fitted.pixelSize() == 1);
+    if (fitted.pixelSize() < c.atMost) {
+      QFont larger = fitted;
+      larger.setPixelSize(fitted.pixelSize() + 1);
+      EXPECT_FALSE(fits(larger));
+    }
+  }
+  EXPECT_EQ(FitInk(PGothicFont(19, true), texts, {200, 60}, 1).pixelSize(), 19);
 }
 
 // The check itself finds a caption cut by its own edge, by a later sibling
