@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "app/caption_label.h"
+#include "app/combo_arrow_style.h"
 #include "app/fonts.h"
 #include "app/help_window.h"
 #include "app/program_icon.h"
@@ -227,24 +229,43 @@ void TfrmKivra1::setupControls() {
          {224, 48, 49, 17}, small);
   combo(searchBox, "searchBox", QStringLiteral("検索文字列入力"), {224, 64, 105, 20});
   searchBox->setEditable(true);
+  // The prompt is as wide as the field Windows left beside its narrower arrow.
+  auto* arrowStyle = new NarrowComboArrowStyle(15);
+  arrowStyle->setParent(searchBox);
+  searchBox->setStyle(arrowStyle);
   searchBox->setInsertPolicy(QComboBox::NoInsert);  // the search keeps the history
   searchBox->setEditText(QStringLiteral("検索文字列入力"));
   searchBox->lineEdit()->setCursorPosition(0);  // show the text from its start
   button(searchboxup, "searchboxup", QStringLiteral("上検索"),
          QStringLiteral("上を探索する"), {224, 32, 49, 17}, small);
 
-  lblLevel = new QLabel(QStringLiteral("0/0"), this);
-  lblLevel->setObjectName(QStringLiteral("lblLevel"));
-  lblLevel->setToolTip(QStringLiteral("表示階層／全階層"));
-  lblLevel->setFont(PGothicFont(19, true));
-  lblLevel->setGeometry(56, 56, 34, 19);
-  lblLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1 = new QLabel(QStringLiteral("000"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setToolTip(QStringLiteral("表示項目数"));
-  Label1->setFont(PGothicFont(11));
-  Label1->setGeometry(64, 72, 18, 11);
-  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The level caption and the item count overlap by three rows. The level
+  // caption is drawn above the count and keeps its label's full height; the
+  // count's digits sit on its label's bottom edge, below the level label.
+  // Each font is the largest, up to the form's size, whose glyphs fit there.
+  const qreal dpr = devicePixelRatioF();
+  auto* level = new CaptionLabel(QStringLiteral("0/0"), this);
+  level->setObjectName(QStringLiteral("lblLevel"));
+  level->setToolTip(QStringLiteral("表示階層／全階層"));
+  level->setGeometry(56, 56, 34, 19);
+  QStringList levels;  // shown level / all levels, up to nine levels
+  for (int all = 0; all <= 9; ++all)
+    for (int shown = 0; shown <= all; ++shown) levels << QStringLiteral("%1/%2").arg(shown).arg(all);
+  level->setFont(FitInk(PGothicFont(19, true), levels, level->size(), dpr));
+  level->SetBaseline(InkOf(level->font(), levels, dpr).above);
+  lblLevel = level;
+
+  auto* count = new CaptionLabel(QStringLiteral("000"), this);
+  count->setObjectName(QStringLiteral("Label1"));
+  count->setToolTip(QStringLiteral("表示項目数"));
+  count->setGeometry(64, 72, 18, 11);
+  const QStringList digits = {"000", "111", "222", "333", "444",
+                              "555", "666", "777", "888", "999"};
+  const int belowLevel = count->geometry().bottom() - level->geometry().bottom();
+  count->setFont(FitInk(PGothicFont(11), digits, {count->width(), belowLevel}, dpr));
+  count->SetBaseline(count->height() - InkOf(count->font(), digits, dpr).below);
+  Label1 = count;
+  lblLevel->raise();
 
   // Small push buttons keep their text inside 17 pixels of height.
   for (QPushButton* b : {btnCopy, btnHelp, btnAbout, search, searchboxup})

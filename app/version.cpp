@@ -18,6 +18,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(font);
   label->move(x, y);
+  // Room for glyphs that reach beyond the line, as the stand-in fonts' do.
+  label->setContentsMargins(InkOverhang(font, text, label->devicePixelRatioF()));
   label->adjustSize();
   return label;
 }
@@ -59,6 +61,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Comments->setFont(PGothicFont(15, true));
   Comments->setAlignment(Qt::AlignCenter);
   Comments->setWordWrap(true);
+  Comments->setContentsMargins(
+      InkOverhang(Comments->font(), Comments->text(), Comments->devicePixelRatioF()));
   // Word-wrapped text gets the height it needs; 249 × 15 is the least.
   Comments->setGeometry(16, 104, 249, 15);
   Comments->setMinimumHeight(15);

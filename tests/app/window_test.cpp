@@ -89,7 +89,9 @@ TEST_F(WindowFixture, ControlsHaveTheirNamesCaptionsTipsAndPlaces) {
   EXPECT_FALSE(w.btnStart->icon().isNull());
   EXPECT_EQ(w.btnEND->font().pixelSize(), 15);
   EXPECT_EQ(w.ListBox1->font().pixelSize(), 16);
-  EXPECT_EQ(w.lblLevel->font().pixelSize(), 19);
+  // At most the form's size: smaller where the glyphs of the installed font
+  // would not fit the label (caption_fit_test.cpp).
+  EXPECT_LE(w.lblLevel->font().pixelSize(), 19);
   EXPECT_TRUE(w.lblLevel->font().bold());
   EXPECT_TRUE(w.btnCopy->font().bold());
   EXPECT_EQ(w.StyleBox1->maxVisibleItems(), 20);

@@ -247,6 +247,9 @@ TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
       << w.frameGeometry().width() << "x" << w.frameGeometry().height();
   EXPECT_LT(w.width(), 481);
   EXPECT_EQ(w.ListBox1->geometry(), QRect(0, 88, w.width() - 5, w.height() - 88));
+  // A person looks at this one: the window as a new user first sees it.
+  QTest::qWait(200);
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(OutputPath("kivra-startup.png"))));
 
   StartFromFile(TestData("kenpo-plain.sjis.txt"));
   EXPECT_EQ(Rows().size(), 115u);
