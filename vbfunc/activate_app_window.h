@@ -32,8 +32,10 @@ bool MatchWindowProc(IDesktop& desktop, WindowId window, TApp* app);
 WindowId FindWindowExact(IDesktop& desktop, const std::string& className,
                          const std::string& title);
 
-// Finds the window, restores it when minimised, brings it to the front and
-// waits (pumping the program's events) until it is the foreground window.
+// Finds the window (by the exact title, then the title rules, then, for a
+// title "- Name" that no title rule finds, by the class Name), restores it
+// when minimised, brings it to the front and waits (pumping the program's
+// events) until it is the foreground window.
 // False when no window matched, the request failed or the wait ran out.
 bool ActivateAppWindow(IDesktop& desktop, const std::string& title,
                        const std::string& className, uint32_t processId);
