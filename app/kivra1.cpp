@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,15 +13,14 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "app/always_on_top.h"
 #include "app/fonts.h"
 #include "app/help_window.h"
-#include "app/no_desktop.h"
 #include "app/program_icon.h"
 #include "app/version.h"
 #include "common/kivra_error.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
+#include "platform/desktop/null_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "view/outline_search.h"
 #include "view/outline_view.h"
@@ -85,7 +85,8 @@ TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
     services_.waiter = ownWaiter_.get();
   }
   if (services_.desktop == nullptr) {
-    ownDesktop_ = std::make_unique<NoDesktop>();
+    ownDesktop_ = CreateNullDesktop(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     services_.desktop = ownDesktop_.get();
   }
   if (!services_.chooseFile) {
@@ -329,9 +330,9 @@ void TfrmKivra1::SuspendTopmost(const std::function<void()>& show) {
 void TfrmKivra1::CheckBox1Click() {
   if (CheckBox1->isChecked()) {
     raise();
-    SetAlwaysOnTop(this, true);
+    services_.desktop->SetAlwaysOnTop(winId(), true);
   } else {
-    SetAlwaysOnTop(this, false);
+    services_.desktop->SetAlwaysOnTop(winId(), false);
     raise();
   }
 }

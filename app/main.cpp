@@ -6,7 +6,7 @@
 #include "app/kivra1.h"
 #include "app/program_icon.h"
 
-#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/system_desktop.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   kivra::KivraServices services;
   // Without an X display there is no desktop to drive: reading from an
   // application and jumping then find no window.
-  auto desktop = kivra::CreateX11Desktop(
+  auto desktop = kivra::CreateSystemDesktop(
       [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   services.desktop = desktop.get();
   kivra::TfrmKivra1 window(services);

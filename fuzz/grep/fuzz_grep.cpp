@@ -13,7 +13,7 @@
 #include "grep/document_lines.h"
 #include "grep/grep_messages.h"
 #include "grep/tgrep.h"
-#include "reference_matcher.h"
+#include "tests/support/reference_matcher.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "vbfunc/send_key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,9 @@
-// The narrow view of the desktop that window activation and the keystroke
-// sender need: top-level windows, the foreground, key events by Win32
-// virtual-key code, lock states and the keyboard layout. One X11
-// implementation (x11_desktop.h) and one recording fake (fake_desktop.h).
+// The narrow view of the desktop that window activation, the keystroke
+// sender and the main window need: top-level windows, the foreground, the
+// always-on-top band, key events by Win32 virtual-key code, lock states,
+// the keys the user holds and the keyboard layout. Implementations: X11
+// (x11_desktop.h), none (null_desktop.h, where there is no X display) and a
+// recording fake (tests/support/fake_desktop.h); system_desktop.h picks the real one.
 // No Xlib here: windows are plain integers.
 #pragma once
 
@@ -29,6 +31,13 @@ inline constexpr uint16_t kNoKey = 0xFFFF;
 inline constexpr uint16_t kShiftBit = 0x100, kCtrlBit = 0x200,
                           kAltBit = 0x400, kKanaBit = 0x800;
 
+// The keys the user holds down at this moment, apart from the ones this
+// desktop pressed itself.
+struct UserKeys {
+  bool anyHeld = false;     // any key at all, lock and modifier keys included
+  bool escapeHeld = false;  // among them, Escape
+};
+
 class IDesktop {
  public:
   virtual ~IDesktop() = default;
@@ -50,6 +59,9 @@ class IDesktop {
   // request could not be made at all (the window is gone).
   virtual bool BringToFront(WindowId w) = 0;
   virtual WindowId ForegroundWindow() = 0;
+  // Puts a top-level window of this program into the band above all others
+  // (or takes it out); false when the desktop has no such band.
+  virtual bool SetAlwaysOnTop(WindowId w, bool above) = 0;
   // One step of the program's own event handling.
   virtual void PumpStep() = 0;
   // A monotonic clock in milliseconds, for bounded waits.
@@ -60,6 +72,8 @@ class IDesktop {
   virtual void KeyUp(uint8_t virtualKey) = 0;
   // Whether a lock (vk::kCapital, vk::kKana) is on or its key held down.
   virtual bool LockOn(uint8_t virtualKey) = 0;
+  // Read from the keyboard itself (the user's real keys), not from events.
+  virtual UserKeys UserHeldKeys() = 0;
   // The layout lookup of one byte (VkKeyScanA): virtual key | shift bits,
   // or kNoKey.
   virtual uint16_t KeyScan(uint8_t byte) = 0;

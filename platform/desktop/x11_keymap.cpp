@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/x11_handles.h"
 
 namespace kivra::x11 {
 namespace {
@@ -70,9 +71,14 @@ void Keymap::Load() {
   if (loaded_) return;
   XDisplayKeycodes(display_, &minKeycode_, &maxKeycode_);
   const int count = maxKeycode_ - minKeycode_ + 1;
-  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(minKeycode_), count, &perKeycode_);
-  syms_.assign(map, map + count * perKeycode_);
-  XFree(map);
+  const XBlock<KeySym> map(
+      XGetKeyboardMapping(display_, static_cast<KeyCode>(minKeycode_), count, &perKeycode_));
+  if (map == nullptr) {
+    perKeycode_ = 1;
+    syms_.assign(static_cast<size_t>(count), NoSymbol);
+  } else {
+    syms_.assign(map.get(), map.get() + count * perKeycode_);
+  }
   vkKeycode_.fill(0);
   loaded_ = true;
 }

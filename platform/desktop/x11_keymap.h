@@ -3,11 +3,11 @@
 // can be given a keysym for one keystroke. Internal to the X11 desktop.
 #pragma once
 
+#include <X11/Xlib.h>
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-struct _XDisplay;
 
 namespace kivra::x11 {
 
@@ -20,7 +20,7 @@ KeySymbol KeysymForVirtualKey(uint8_t virtualKey);
 
 class Keymap {
  public:
-  explicit Keymap(_XDisplay* display) : display_(display) {}
+  explicit Keymap(Display* display) : display_(display) {}
 
   // Forgets the table; the next lookup reads the server's mapping again.
   void Invalidate() { loaded_ = false; }
@@ -42,7 +42,7 @@ class Keymap {
   void Load();
   uint8_t VirtualKeyForKeycode(unsigned keycode);
 
-  _XDisplay* display_;
+  Display* display_;
   bool loaded_ = false;
   int minKeycode_ = 8, maxKeycode_ = 255, perKeycode_ = 1;
   std::vector<KeySymbol> syms_;  // perKeycode_ per keycode from minKeycode_

@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "jString/codec.h"
-#include "tests/app/fakes.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
 
 namespace kivra::testing {
 namespace {
@@ -49,7 +50,7 @@ class AcquireTest : public ::testing::Test {
   fs::path TempFile() const { return dir / "kivratmp.tmp"; }
 
   fs::path dir;
-  RecordingSink sink;
+  RecordingMessages sink;
   FakeClipboard clipboard;
   FakeWaiter waiter;
   std::vector<bool> startEnabled;  // every change of btnStart, in order
@@ -88,7 +89,7 @@ TEST_F(AcquireTest, EmptyClipboardBeepsAfterTwoSecondsAndGivesUpAfterTen) {
   EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Question});
   EXPECT_EQ(beepAt, 30 + 10 * 200);
   ASSERT_EQ(sink.Texts(), std::vector<std::string>{kNoClipboardText});
-  EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
   ASSERT_FALSE(startEnabled.empty());
   EXPECT_FALSE(startEnabled.front());
   EXPECT_TRUE(startEnabled.back());
@@ -107,7 +108,7 @@ TEST_F(AcquireTest, TextArrivingDuringTheWaitIsWrittenAsCp932WithCrLf) {
   EXPECT_EQ(Acquire("クリップボード", "クリップボード"), AcquireResult::Ready);
   EXPECT_EQ(waiter.waits.size(), 4u);
   EXPECT_TRUE(sink.beeps.empty());
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
   EXPECT_EQ(ReadAll(TempFile()),
             Utf8ToCp932("見出し～一\r\nline two\r\nthree\r\nfour"));
   EXPECT_EQ(m.TempFilePath, TempFile().string());
@@ -134,7 +135,7 @@ TEST_F(AcquireTest, TextAlreadyThereIsTakenAfterThirtyMillisecondsWithoutDisabli
     }
   }
   EXPECT_TRUE(appCalls.empty());
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(AcquireTest, ApplicationSourceDrivesTheTargetAndThenReadsTheClipboard) {
@@ -181,7 +182,7 @@ TEST_F(AcquireTest, FileSource) {
   startEnabled.clear();
   EXPECT_EQ(Acquire("ファイル", "エディタ"), AcquireResult::Cancelled);
   EXPECT_EQ(startEnabled, std::vector<bool>{true});
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
   EXPECT_EQ(dialogs, 2);
 }
 
@@ -194,13 +195,13 @@ TEST_F(AcquireTest, MissingAndEmptyFilesAreReported) {
   const Case cases[] = {{"missing.txt", false, kNoFile}, {"empty.txt", true, kEmptyFile}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sink.messages.clear();
+    sink.shown.clear();
     startEnabled.clear();
     if (c.create) std::ofstream(dir / c.name).close();
     chosenFile = (dir / c.name).string();
     EXPECT_EQ(Acquire("ファイル", "クリップボード"), AcquireResult::Failed);
     ASSERT_EQ(sink.Texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+    EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
     EXPECT_EQ(startEnabled, std::vector<bool>{true});
   }
 }

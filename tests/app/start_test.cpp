@@ -52,7 +52,7 @@ TEST_F(StartTest, OutlinesFilesInEitherEncodingAndEitherLineBreak) {
     sink.beeps.clear();
     StartFromFile(path);
     ExpectConstitutionOutline();
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(window->Model().TempFilePath, path);
   }
   EXPECT_FALSE(fs::exists(dir / "kivratmp.tmp")) << "a chosen file is read in place";
@@ -114,13 +114,13 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   // A pattern the engine rejects: the platform error box.
   window->StyleBox1->setCurrentIndex(1);
   StartFromFile(TestData("kenpo-plain.utf8.txt"));
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_TRUE(sink.messages[0].error);
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_TRUE(sink.shown[0].error);
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_TRUE(sink.beeps.empty());
 
   // No heading in the document: the list stays empty.
-  sink.messages.clear();
+  sink.shown.clear();
   window->StyleBox1->setCurrentIndex(0);
   const std::string plain = (dir / "plain.txt").string();
   std::ofstream(plain) << "no headings here\nat all\n";
@@ -130,7 +130,7 @@ TEST_F(StartTest, FailuresEndTheStartWithStartEnabled) {
   EXPECT_TRUE(window->btnStart->isEnabled());
 
   // An empty clipboard ends with its message after the wait.
-  sink.messages.clear();
+  sink.shown.clear();
   clipboard.Clear();
   window->ComboBox1->setCurrentIndex(1);
   window->btnStart->click();
@@ -147,7 +147,7 @@ TEST_F(StartTest, PseudoStyleWithoutTextAndWithoutEarlierCommandsAsksForAType) {
   const std::vector<std::string> texts = sink.Texts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Kivraタイプを先に選択してください");
-  EXPECT_EQ(sink.messages.back().mode, Topmost::Suspend);
+  EXPECT_EQ(sink.shown.back().mode, Topmost::Suspend);
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_EQ(dialogs, 0);
 }
@@ -175,19 +175,19 @@ TEST_F(StartTest, CommandsArrivingDuringAStartWaitTheirTurn) {
   };
   window->btnStart->click();
   EXPECT_EQ(waiter.waits, std::vector<int>{30}) << "no second Start ran";
-  EXPECT_TRUE(sink.messages.empty()) << "no copy ran";
+  EXPECT_TRUE(sink.shown.empty()) << "no copy ran";
   ExpectConstitutionOutline();
   // Once the Start is over, commands run again.
   window->btnCopyClick();
-  EXPECT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.shown.size(), 1u);
 }
 
 TEST_F(StartTest, ApplicationWithoutADesktopFindsNoWindow) {
   CreateShown();
   window->btnStart->click();  // source アプリケーション, target エディタ
-  ASSERT_FALSE(sink.messages.empty());
-  EXPECT_NE(sink.messages.back().utf8.find("エディタ"), std::string::npos)
-      << sink.messages.back().utf8;
+  ASSERT_FALSE(sink.shown.empty());
+  EXPECT_NE(sink.shown.back().utf8.find("エディタ"), std::string::npos)
+      << sink.shown.back().utf8;
   EXPECT_TRUE(window->btnStart->isEnabled());
   EXPECT_EQ(sink.beeps.size(), 0u);
 }

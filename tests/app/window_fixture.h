@@ -16,23 +16,19 @@
 #include <string>
 
 #include "app/kivra1.h"
+#include "app/message_sink.h"
 #include "jString/codec.h"
-#include "tests/app/fakes.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/system_file_writer.h"
 #include "view/qt_list_box.h"
 
 namespace kivra::testing {
 
 namespace fs = std::filesystem;
 
-// Written as the program expects it: code page 932, CR LF.
-inline void WriteSystemFile(const fs::path& path, const std::string& utf8Lines) {
-  std::string crlf;
-  for (char c : utf8Lines) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  std::ofstream(path, std::ios::binary) << Utf8ToCp932(crlf);
-}
+// The window's sink adds error reports to the core's messages.
+using RecordingSink = RecordingMessagesFor<IMessageSink>;
 
 inline const char* kSampleSystemFile =
     "[待ち時間(msec)]\n"
@@ -79,6 +75,7 @@ class WindowFixture : public ::testing::Test {
     s.boxes = &sink;
     s.clipboard = &clipboard;
     s.waiter = &waiter;
+    s.desktop = desktop;
     s.chooseFile = [this] {
       ++dialogs;
       return chosenFile;
@@ -115,6 +112,7 @@ class WindowFixture : public ::testing::Test {
   RecordingSink sink;
   FakeClipboard clipboard;
   FakeWaiter waiter;
+  IDesktop* desktop = nullptr;  // null: the window's own desktop without windows
   std::string chosenFile;
   int dialogs = 0;
   std::unique_ptr<TfrmKivra1> window;

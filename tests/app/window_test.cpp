@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QPointer>
-#include <QTimer>
 
 #include "app/help_window.h"
 #include "app/version.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/modal_box.h"
 
 namespace kivra::testing {
 namespace {
@@ -27,13 +27,13 @@ TEST_F(WindowFixture, StartUpEndsWithAPlainMessageWhenTheSystemFileFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir / "kivra.sys");
-    sink.messages.clear();
+    sink.shown.clear();
     Create(c.file);
     const std::string expected =
         c.file == nullptr ? dir.string() + "/kivra.sys Kivraシステムファイルがありません" : c.message;
     EXPECT_FALSE(window->Created());
     ASSERT_EQ(sink.Texts(), std::vector<std::string>{expected});
-    EXPECT_EQ(sink.messages[0].mode, Topmost::Keep);
+    EXPECT_EQ(sink.shown[0].mode, Topmost::Keep);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(WindowFixture, ControlsHaveTheirNamesCaptionsTipsAndPlaces) {
   EXPECT_FALSE(w.WasTopmost);
   EXPECT_EQ(w.searchBox->currentText(), QStringLiteral("検索文字列入力"));
   EXPECT_EQ(w.searchBox->count(), 0);
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(WindowFixture, FocusStartsOnEndAndTabFollowsTheFormOrder) {
@@ -160,17 +160,14 @@ TEST_F(WindowFixture, AboutBoxIsFreshEveryTime) {
 
   std::vector<QString> shownTitles;
   for (int i = 0; i < 2; ++i) {
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      shownTitles.push_back(box->windowTitle());
-      EXPECT_EQ(box->ProductName->text(), QStringLiteral("Kivraジャンプ　95"));
-      EXPECT_EQ(box->Version->text(), QStringLiteral("1997/11/02　正式版リリース　"));
-      EXPECT_EQ(box->Label1->text(), QStringLiteral("1998/02/21  v.1.10"));
-      EXPECT_EQ(box->size(), QSize(298, 213));
-      box->OKButton->click();
+    WhileModal<TAboutBox>([&] { w.btnAbout->click(); }, [&](TAboutBox& box) {
+      shownTitles.push_back(box.windowTitle());
+      EXPECT_EQ(box.ProductName->text(), QStringLiteral("Kivraジャンプ　95"));
+      EXPECT_EQ(box.Version->text(), QStringLiteral("1997/11/02　正式版リリース　"));
+      EXPECT_EQ(box.Label1->text(), QStringLiteral("1998/02/21  v.1.10"));
+      EXPECT_EQ(box.size(), QSize(298, 213));
+      box.OKButton->click();
     });
-    w.btnAbout->click();
     EXPECT_FALSE(first) << "the earlier box is destroyed";
     first = w.AboutBox();
     ASSERT_TRUE(first);
@@ -185,14 +182,14 @@ TEST_F(WindowFixture, HelpShowsTheFileOrSaysItIsMissing) {
   ASSERT_EQ(sink.Texts(),
             std::vector<std::string>{"ヘルプファイル " + (dir / "KIVRA.hlp").string() +
                                      " が見つかりません"});
-  EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
 
   std::ofstream(dir / "KIVRA.hlp") << "# Kivra ヘルプ\n\n見出しの一覧を作ります。\n";
   w.btnHelp->click();
   ASSERT_NE(w.HelpWindow(), nullptr);
   EXPECT_TRUE(w.HelpWindow()->isVisible());
   EXPECT_TRUE(w.HelpWindow()->Browser()->toPlainText().contains(QStringLiteral("見出しの一覧")));
-  EXPECT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.shown.size(), 1u);
 }
 
 TEST(QtMessageBoxes, ShowModalBoxesTitledKivraWithOk) {
@@ -203,18 +200,13 @@ TEST(QtMessageBoxes, ShowModalBoxesTitledKivraWithOk) {
     QMessageBox::StandardButtons buttons;
   };
   std::vector<Seen> seen;
-  const auto closeNextBox = [&] {
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-      box->button(QMessageBox::Ok)->click();
-    });
+  const auto look = [&](QMessageBox& box) {
+    seen.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+    box.button(QMessageBox::Ok)->click();
   };
-  closeNextBox();
-  boxes.ShowMessage(Utf8ToCp932("一行目\r\n二行目"), Topmost::Suspend);
-  closeNextBox();
-  boxes.ShowError(Utf8ToCp932("'x' は整数ではありません"));
+  WhileModal<QMessageBox>(
+      [&] { boxes.ShowMessage(Utf8ToCp932("一行目\r\n二行目"), Topmost::Suspend); }, look);
+  WhileModal<QMessageBox>([&] { boxes.ShowError(Utf8ToCp932("'x' は整数ではありません")); }, look);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].title, QStringLiteral("Kivra"));
   EXPECT_EQ(seen[0].text, QStringLiteral("一行目\r\n二行目"));
@@ -235,7 +227,7 @@ TEST_F(WindowFixture, TheShippedHelpFileReadsAsFormattedJapaneseText) {
                            "ジャンプのしくみ", "X11"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
   EXPECT_FALSE(text.contains(QStringLiteral("## "))) << "headings are formatted, not raw";
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(WindowFixture, MessagesUnderTheSuspensionLeaveTheTopmostBandForTheirTime) {
@@ -257,7 +249,7 @@ TEST_F(WindowFixture, MessagesUnderTheSuspensionLeaveTheTopmostBandForTheirTime)
   StartFromFile(TestData("kenpo-plain.utf8.txt"));
   w.searchBox->setEditText(QStringLiteral("存在しない語"));
   w.search->click();
-  EXPECT_EQ(sink.messages.back().utf8, "<存在しない語>は見つかりませんでした");
+  EXPECT_EQ(sink.shown.back().utf8, "<存在しない語>は見つかりませんでした");
   EXPECT_EQ(checkedDuring.back(), true);
   EXPECT_TRUE(w.CheckBox1->isChecked());
 }
@@ -278,7 +270,7 @@ TEST_F(WindowFixture, EnterPressesStartUnlessAnotherButtonHasTheFocus) {
   w.btnCopy->setFocus();
   QTest::keyClick(w.btnCopy, Qt::Key_Return);
   EXPECT_EQ(dialogs, 2);
-  ASSERT_EQ(sink.messages.size(), 1u);
+  ASSERT_EQ(sink.shown.size(), 1u);
   EXPECT_TRUE(clipboard.hasText);
   EXPECT_TRUE(w.btnStart->isEnabled());
 }

@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
@@ -19,7 +18,8 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
-#include "tests/app/x11_session.h"
+#include "tests/support/modal_box.h"
+#include "tests/support/x11_session.h"
 
 extern char** environ;
 
@@ -134,37 +134,27 @@ int WaitExit(pid_t pid, int ms) {
 
 class X11WindowTest : public WindowFixture {};
 
-// Starts a program with a few variables of its own; 0 when it cannot.
-pid_t SpawnWithEnv(const std::vector<std::string>& argv, const std::vector<std::string>& set,
-                   const std::vector<std::string>& unset) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string kv = *e;
-    const std::string key = kv.substr(0, kv.find('='));
-    bool drop = std::find(unset.begin(), unset.end(), key) != unset.end();
-    for (const auto& s : set) drop = drop || s.rfind(key + "=", 0) == 0;
-    if (!drop) env.push_back(kv);
+// The private X session main() starts before the tests.
+xsession::X11Session* session = nullptr;
+
+// A child of the test that must not outlive it, even when an assertion ends
+// the test early.
+struct ChildGuard {
+  pid_t pid;
+  ~ChildGuard() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
-  env.insert(env.end(), set.begin(), set.end());
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : 0;
-}
+};
 
 TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
   // A document in a real editor, and the sample system file's target for it.
   const fs::path doc = dir / "doc.txt";
   std::ofstream(doc) << "文書の題\n●第一の見出し\n本文\n◎小見出し\n本文\n●第二の見出し\n本文その二\n";
-  fs::create_directories(dir / "home");
-  const pid_t editor =
-      SpawnWithEnv({"mousepad", "--disable-server", doc.string()},
-                   {"HOME=" + (dir / "home").string(), "NO_AT_BRIDGE=1"},
-                   {"DBUS_SESSION_BUS_ADDRESS"});
-  ASSERT_NE(editor, 0);
+  const pid_t editor = session->Launch({"mousepad", "--disable-server", doc.string()});
+  ASSERT_GT(editor, 0);
   const QString editorTitle = QString::fromStdString(doc.string()) + QStringLiteral(" - Mousepad");
   ASSERT_TRUE(WaitUntil([&] { return FindClient(editorTitle) != 0; }, 15000));
 
@@ -190,7 +180,7 @@ TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
 
   window->btnStart->click();
   std::vector<std::string> rows = Rows();
-  ASSERT_EQ(rows.size(), 3u) << (sink.messages.empty() ? "" : sink.messages.back().utf8);
+  ASSERT_EQ(rows.size(), 3u) << (sink.shown.empty() ? "" : sink.shown.back().utf8);
   EXPECT_NE(rows[2].find("●第二の見出し"), std::string::npos) << rows[2];
   EXPECT_TRUE(window->btnStart->isEnabled());
 
@@ -202,23 +192,23 @@ TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
   EXPECT_TRUE(WaitUntil([] {
     return QGuiApplication::clipboard()->text() == QStringLiteral("利用者の文字列");
   }));
-  EXPECT_TRUE(sink.messages.empty()) << sink.messages.back().utf8;
+  EXPECT_TRUE(sink.shown.empty()) << sink.shown.back().utf8;
 
   // The editor now has the heading selected: copy it out of the editor.
   EXPECT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == FindClient(editorTitle); }));
-  RunToEnd({"xdotool", "key", "ctrl+c"});
+  ASSERT_EQ(RunToEnd({"xdotool", "key", "ctrl+c"}), 0);
   EXPECT_TRUE(WaitUntil([] {
     return QGuiApplication::clipboard()->text() == QStringLiteral("●第二の見出し");
   }, 5000)) << QGuiApplication::clipboard()->text().toStdString();
 
   window.reset();
-  kill(editor, SIGTERM);
-  WaitExit(editor, 5000);
+  session->Stop(editor);
 }
 
 TEST_F(X11WindowTest, TheProgramShowsItsWindowBesideItsSystemFile) {
   const pid_t pid = SpawnProgram(KIVRA_PROGRAM);
   ASSERT_NE(pid, 0);
+  const ChildGuard guard{pid};
   // The caption is the form's, with nothing appended.
   const bool shown = WaitUntil([] { return FindClient(QStringLiteral("Kivra９５")) != 0; }, 10000);
   EXPECT_TRUE(shown);
@@ -232,16 +222,23 @@ TEST_F(X11WindowTest, TheProgramEndsWithAFailureAfterTheMissingFileMessage) {
   fs::copy_file(KIVRA_PROGRAM, copy);
   const pid_t pid = SpawnProgram(copy.string());
   ASSERT_NE(pid, 0);
+  const ChildGuard guard{pid};
   xcb_window_t box = 0;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindClient(QStringLiteral("Kivra"))) != 0; }, 10000));
   // The message box's OK: activate it and press Enter.
-  RunToEnd({"xdotool", "windowactivate", "--sync", std::to_string(box)});
-  RunToEnd({"xdotool", "key", "Return"});
+  ASSERT_EQ(RunToEnd({"xdotool", "windowactivate", "--sync", std::to_string(box)}), 0);
+  ASSERT_EQ(RunToEnd({"xdotool", "key", "Return"}), 0);
   EXPECT_EQ(WaitExit(pid, 10000), 1);
 }
 
 TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  // The always-on-top band is asked of the window manager through the
+  // desktop, as the program does.
+  auto x11Desktop = CreateX11Desktop(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  ASSERT_NE(x11Desktop, nullptr);
+  desktop = x11Desktop.get();
   TfrmKivra1& w = CreateShown();
   ASSERT_TRUE(w.Created());
 
@@ -254,7 +251,7 @@ TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   StartFromFile(TestData("kenpo-plain.sjis.txt"));
   EXPECT_EQ(Rows().size(), 115u);
   EXPECT_EQ(w.lblLevel->text(), QStringLiteral("2/2"));
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 
   // Always on top without re-creating the window.
   const WId before = w.winId();
@@ -272,28 +269,24 @@ TEST_F(X11WindowTest, FramedWindowOutlinesAFileAndStaysOnTopOnRequest) {
   w.CheckBox1->setChecked(false);
   EXPECT_TRUE(WaitUntil([&] { return !IsAbove(&w); }));
 
-  // A person looks at these: the window alone, and the whole screen.
+  // A person looks at these: the window alone, and the whole screen. A grab
+  // paints the widget afresh, so nothing needs to settle first.
   w.ListBox1->SetItemIndex(3);
   w.searchBox->setEditText(QStringLiteral("第九条"));
-  QTest::qWait(200);
   EXPECT_TRUE(w.grab().save(QString::fromStdString(OutputPath("kivra-window.png"))));
-  QTimer::singleShot(300, [] {
-    if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
-      box->grab().save(QString::fromStdString(OutputPath("kivra-about.png")));
-      box->OKButton->click();
-    }
+  WhileModal<TAboutBox>([&] { w.btnAbout->click(); }, [](TAboutBox& box) {
+    EXPECT_TRUE(box.grab().save(QString::fromStdString(OutputPath("kivra-about.png"))));
+    box.OKButton->click();
   });
-  w.btnAbout->click();
   EXPECT_TRUE(fs::exists(OutputPath("kivra-about.png")));
-  // The window repaints where the box was before the screen is taken.
-  QTest::qWait(300);
+  // The screen is taken once the box is gone and the window is in front again.
+  EXPECT_TRUE(WaitUntil([&] {
+    return QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() == &w;
+  }));
   const std::string screen = OutputPath("kivra-screen.png");
-  pid_t pid = 0;
-  const char* args[] = {"import", "-window", "root", screen.c_str(), nullptr};
-  if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(args), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  fs::remove(screen);
+  ASSERT_EQ(RunToEnd({"import", "-window", "root", screen}), 0);
+  EXPECT_GT(fs::file_size(screen), 0u);
 }
 
 TEST_F(X11WindowTest, OutlinesTheRealClipboard) {
@@ -327,12 +320,13 @@ TEST_F(X11WindowTest, OutlinesTheRealClipboard) {
 }  // namespace kivra::testing
 
 int main(int argc, char** argv) {
-  kivra::testing::X11Session session;
-  if (!session.Start()) {
-    std::fprintf(stderr, "no X session: %s\n", session.error().c_str());
-    return 1;
-  }
-  qputenv("DISPLAY", session.display().c_str());
+  kivra::xsession::X11Session session;
+  const std::string missing =
+      kivra::xsession::X11Session::MissingTools({"Xvfb", "openbox", "dbus-daemon", "mousepad", "xdotool"});
+  if (!missing.empty()) return kivra::xsession::NoX11Session(missing);
+  if (!session.Start(true)) return kivra::xsession::NoX11Session(session.Error());
+  session.ExportToThisProcess();
+  kivra::testing::session = &session;
   qputenv("QT_QPA_PLATFORM", "xcb");
   int status = 0;
   {
@@ -340,6 +334,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     status = RUN_ALL_TESTS();
   }
-  session.Stop();
   return status;
 }

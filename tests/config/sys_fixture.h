@@ -1,6 +1,6 @@
 // Helpers for system-file tests: files are written as code page 932 with
 // CR LF from readable UTF-8 lines, into a scratch directory of their own;
-// messages are recorded instead of shown.
+// messages are recorded instead of shown (RecordingMessages).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/user_messages.h"
 #include "tests/jstring/cp932_literal.h"
+#include "tests/support/recording_messages.h"
 
 namespace kivra::testing {
 
@@ -30,21 +30,6 @@ inline std::vector<std::string> SjList(std::initializer_list<const char*> utf8) 
   for (const char* s : utf8) out.push_back(Sj(s));
   return out;
 }
-
-class RecordingMessages : public IUserMessages {
- public:
-  struct Shown {
-    std::string text;
-    Topmost mode;
-  };
-  void ShowMessage(const std::string& cp932Text, Topmost mode) override {
-    shown.push_back({cp932Text, mode});
-  }
-  void SoundBeep(Beep kind) override { beeps.push_back(kind); }
-
-  std::vector<Shown> shown;
-  std::vector<Beep> beeps;
-};
 
 // A scratch directory that plays the program's directory.
 class SysDirTest : public ::testing::Test {

@@ -10,9 +10,12 @@
 #include <QGuiApplication>
 #include <QRasterWindow>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <regex>
@@ -29,7 +32,8 @@
 #include "platform/qt/qt_ports.h"
 #include "tests/e2e/editor_rows.h"
 #include "tests/e2e/timing_desktop.h"
-#include "tests/x11/x11_session.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
 
 namespace kivra {
@@ -40,6 +44,7 @@ using xsession::ReadFile;
 using xsession::WaitUntil;
 using xsession::WriteFile;
 using xsession::X11Session;
+using Messages = testing::RecordingMessages;
 
 std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
@@ -69,15 +74,6 @@ const std::vector<std::string> kHeadings = {
     "# 付録",               "## 準備",   "## ﾊﾝｶｸｶﾀｶﾅの節",   "## 全角のＡＢＣ　１２３",
     "## 東京～大阪－京都",  "## 東京〜大阪−名古屋", "## 索引"};
 const char* const kUserText = "the user's own text: 利用者の文 ✓";
-
-class Messages : public IUserMessages {
- public:
-  void ShowMessage(const std::string& cp932Text, Topmost) override {
-    shown.push_back(Cp932ToUtf8(cp932Text));
-  }
-  void SoundBeep(Beep) override {}
-  std::vector<std::string> shown;
-};
 
 // Shared by the whole run: one session, one Qt application, one editor.
 struct World {
@@ -148,21 +144,31 @@ WindowId WaitForEditor(const std::string& path) {
 }
 
 // A command's output, while Kivra's events keep flowing (it may be asking
-// Kivra for the clipboard).
-std::string RunPumping(const std::string& command) {
+// Kivra for the clipboard); its exit status in *status.
+std::string RunPumping(const std::string& command, int* status = nullptr) {
   auto result = std::async(std::launch::async, [command] {
-    std::string out;
+    std::pair<std::string, int> ran{"", -1};
     if (FILE* p = popen(command.c_str(), "r")) {
       char buf[512];
       size_t got;
-      while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-      pclose(p);
+      while ((got = fread(buf, 1, sizeof buf, p)) > 0) ran.first.append(buf, got);
+      const int wait = pclose(p);
+      ran.second = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     }
-    return out;
+    return ran;
   });
   while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
     g->waiter.Wait(10);
-  return result.get();
+  auto [out, exitStatus] = result.get();
+  if (status != nullptr) *status = exitStatus;
+  return out;
+}
+
+// Runs a tool that acts (xdotool, …) and checks that it did.
+void Act(const std::string& command) {
+  int status = -1;
+  RunPumping(command, &status);
+  ASSERT_EQ(status, 0) << command;
 }
 
 std::string ClipboardSeenByOthers() {
@@ -185,7 +191,7 @@ void PutUserTextOnClipboard() {
 // program that never had input could not take the clipboard from another.
 void ClickKivra() {
   const std::string id = std::to_string(g->kivraWindow->winId());
-  RunPumping("xdotool mousemove --window " + id + " 20 20 click 1");
+  Act("xdotool mousemove --window " + id + " 20 20 click 1");
   g->waiter.Wait(50);
 }
 
@@ -199,6 +205,24 @@ std::vector<std::string> Lines(const std::string& text) {
     start = nl + 1;
   }
   return lines;
+}
+
+// The text without the markers that jumps checked before typed at line
+// starts ("@A@", "@R1@"…), so that the reading test does not depend on
+// running first.
+std::string WithoutMarkers(const std::string& text) {
+  std::string out;
+  for (const std::string& line : Lines(text)) {
+    size_t at = 0;
+    while (at < line.size() && line[at] == '@') {
+      const size_t close = line.find('@', at + 1);
+      if (close == std::string::npos || close == at + 1) break;
+      at = close + 1;
+    }
+    out += line.substr(at) + "\n";
+  }
+  if (!text.empty() && text.back() != '\n') out.pop_back();
+  return out;
 }
 
 std::string WithoutFinalNewline(std::string text) {
@@ -270,7 +294,7 @@ void ReadBySelectAll() {
   Messages messages;
   AppReadContext ctx = ReadContext(messages, g->sysPath);
   const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), g->tempPath);
-  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_FALSE(r.usedFileOutput);
   g->waitTime = r.waitTime;
   ASSERT_TRUE(WaitUntil(10000, [] {
@@ -279,6 +303,7 @@ void ReadBySelectAll() {
   }));
   std::string text = g->clipboard.TextUtf8();
   std::erase(text, '\r');  // line ends are the reader's business
+  text = WithoutMarkers(text);
   if (g->row->keepsFinalNewline)
     EXPECT_EQ(text, kDocument);
   else
@@ -291,7 +316,7 @@ void ReadBySelectAll() {
 // editor has saved it; -1 when it never shows.
 int MarkedLine(const std::string& marker) {
   for (std::string step : g->row->markAndSave)
-    RunPumping("xdotool " + Replace(step, "{mark}", marker));
+    Act("xdotool " + Replace(step, "{mark}", marker));
   int line = -1;
   WaitUntil(5000, [&] {
     g->waiter.Pump();
@@ -322,7 +347,7 @@ class EditorE2E : public ::testing::Test {
     JumpToHeading(ctx, g->model, rows.texts, row, Target(), Target(),
                   [&](int r) { return rows.items[static_cast<size_t>(r)]; });
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 
     // The user's text is back, for Kivra and for every other program.
     EXPECT_EQ(g->clipboard.TextUtf8(), kUserText);
@@ -413,7 +438,7 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   ASSERT_NE(WaitForEditor(copy), 0u);
   // The path holds every character that means something in a key script.
   const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
-  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::filesystem::create_directories(dir);
   const std::string temp = dir + "/kivratmp.tmp";
   WriteFile(temp, "stale text of an earlier run\n");
   const std::string sys = g->session->Home() + "/fileout.sys";
@@ -425,7 +450,7 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   Messages messages;
   AppReadContext ctx = ReadContext(messages, sys);
   const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), temp);
-  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_TRUE(r.usedFileOutput);
   EXPECT_EQ(ReadFile(temp), kDocument);
   OutlineModel m;
@@ -440,7 +465,7 @@ TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
   // A second file, in another folder: the target finds the editor's window
   // whose title shows it, or the document's.
   const std::string other = g->session->Home() + "/別の文書/メモ.txt";
-  ASSERT_EQ(std::system(("mkdir -p '" + g->session->Home() + "/別の文書'").c_str()), 0);
+  std::filesystem::create_directories(g->session->Home() + "/別の文書");
   WriteFile(other, "メモ\n");
   LaunchEditor(other);
   ASSERT_NE(WaitForEditor(other), 0u) << "the editor did not show " << other;
@@ -498,7 +523,7 @@ int main(int argc, char** argv) {
     world.sysPath = std::string(KIVRA_TEST_BIN_DIR) + "kivra.sys";
     // A Japanese folder and file name: titles carry them.
     const std::string docs = world.session->Home() + "/文書";
-    if (std::system(("mkdir -p '" + docs + "'").c_str()) != 0) world.setupError = "mkdir failed";
+    std::filesystem::create_directories(docs);
     world.docPath = docs + "/見出し.md";
     world.tempPath = world.session->Home() + "/kivratmp.tmp";
     WriteFile(world.docPath, kDocument);
@@ -513,11 +538,18 @@ int main(int argc, char** argv) {
       return g->kivraWindow->isExposed();
     });
   }
+  const auto tearDown = [&world] {
+    world.desktop.reset();
+    world.x11.reset();
+    world.kivraWindow.reset();
+    world.app.reset();
+    world.session.reset();  // stops the editors, xclip, openbox, the bus and Xvfb by PID
+  };
+  if (!world.skipReason.empty()) {
+    tearDown();
+    return xsession::NoX11Session(world.skipReason);
+  }
   const int result = RUN_ALL_TESTS();
-  world.desktop.reset();
-  world.x11.reset();
-  world.kivraWindow.reset();
-  world.app.reset();
-  world.session.reset();  // stops the editor, xclip, openbox, the bus and Xvfb by PID
+  tearDown();
   return result;
 }

@@ -22,11 +22,13 @@ class TimingDesktop : public IDesktop {
   void Restore(WindowId w) override { d_.Restore(w); }
   bool BringToFront(WindowId w) override { return d_.BringToFront(w); }
   WindowId ForegroundWindow() override { return d_.ForegroundWindow(); }
+  bool SetAlwaysOnTop(WindowId w, bool above) override { return d_.SetAlwaysOnTop(w, above); }
   void PumpStep() override { d_.PumpStep(); }
   int64_t NowMs() override { return d_.NowMs(); }
   void KeyDown(uint8_t v) override { d_.KeyDown(v); Note(); }
   void KeyUp(uint8_t v) override { d_.KeyUp(v); Note(); }
   bool LockOn(uint8_t v) override { return d_.LockOn(v); }
+  UserKeys UserHeldKeys() override { return d_.UserHeldKeys(); }
   uint16_t KeyScan(uint8_t b) override { return d_.KeyScan(b); }
   bool TypeCharacter(std::string_view c) override {
     const bool typed = d_.TypeCharacter(c);

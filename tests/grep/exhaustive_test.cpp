@@ -12,7 +12,7 @@
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
 #include "grep/tgrep.h"
-#include "reference_matcher.h"
+#include "tests/support/reference_matcher.h"
 
 namespace kivra::test {
 namespace {

@@ -9,7 +9,10 @@
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "jump/jump_to_heading.h"
-#include "tests/jump/fake_ports.h"
+#include "tests/support/fake_desktop.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/system_file_writer.h"
 
 namespace kivra {
 namespace {
@@ -53,10 +56,10 @@ class JumpTest : public ::testing::Test {
   }
 
   FakeDesktop desktop;
-  fakes::Clipboard clipboard;
-  fakes::Waiter waiter;
-  fakes::Messages messages;
-  fakes::SystemFile sys;
+  testing::FakeClipboard clipboard;
+  testing::FakeWaiter waiter;
+  testing::RecordingMessages messages;
+  testing::TempSystemFile sys;
   OutlineModel model;
   std::vector<int> rowItems;
   WindowId editor = 0, kivra = 0;
@@ -106,9 +109,9 @@ TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
     messages.shown.clear();
     EXPECT_EQ(Jump({"Setup"}, 0, target), "[clear]");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].first,
+    EXPECT_EQ(messages.shown[0].text,
               std::string(target) + S(" アプリでのジャンプの方法が正しく指定されていません"));
-    EXPECT_EQ(messages.shown[0].second, Topmost::Suspend);
+    EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
     EXPECT_FALSE(clipboard.hasText);
   }
 }
@@ -116,8 +119,8 @@ TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
 TEST_F(JumpTest, WindowNotFoundIsReportedWithItsTitle) {
   EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear]");
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].first, S("秀丸が見つかりません"));
-  EXPECT_EQ(messages.shown[0].second, Topmost::Suspend);
+  EXPECT_EQ(messages.shown[0].text, S("秀丸が見つかりません"));
+  EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
   EXPECT_FALSE(clipboard.hasText);
 }
 

@@ -10,7 +10,10 @@
 #include "acquire/application/read_from_application.h"
 #include "common/kivra_error.h"
 #include "jString/codec.h"
-#include "tests/jump/fake_ports.h"
+#include "tests/support/fake_desktop.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/system_file_writer.h"
 #include "vbfunc/send_key_script.h"
 
 namespace kivra {
@@ -57,10 +60,10 @@ class AppReadTest : public ::testing::Test {
   }
 
   FakeDesktop desktop;
-  fakes::Clipboard clipboard;
-  fakes::Waiter waiter;
-  fakes::Messages messages;
-  fakes::SystemFile sys;
+  testing::FakeClipboard clipboard;
+  testing::FakeWaiter waiter;
+  testing::RecordingMessages messages;
+  testing::TempSystemFile sys;
   std::vector<bool> enabled;
   std::string tempPath;
   WindowId kivra = 0, app = 0;
@@ -89,9 +92,9 @@ TEST_F(AppReadTest, NoMethodIsReportedAfterTheClipboardWasEmptied) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(desktop.KeyLog(), "[clear]");
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].first,
+  EXPECT_EQ(messages.shown[0].text,
             "Nothing" + S(" アプリでの全範囲指定またはファイル出力の方法がありません"));
-  EXPECT_EQ(messages.shown[0].second, Topmost::Suspend);
+  EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
   EXPECT_EQ(enabled, std::vector<bool>{true});
   EXPECT_FALSE(clipboard.hasText);
 }
@@ -100,13 +103,13 @@ TEST_F(AppReadTest, TargetNotRunningIsReportedWithItsTitle) {
   const AppReadResult r = Read("Copier", S("秀丸"));
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].first, S("秀丸が見つかりません"));
+  EXPECT_EQ(messages.shown[0].text, S("秀丸が見つかりません"));
   EXPECT_EQ(enabled, std::vector<bool>{true});
   EXPECT_EQ(desktop.KeyLog(), "[clear]");
 }
 
 TEST_F(AppReadTest, WaitTimeThatIsNoIntegerThrows) {
-  fakes::SystemFile bad("[待ち時間(msec)]\n1s\n[飛び先指定]\n[飛び先指定終了]\n");
+  testing::TempSystemFile bad("[待ち時間(msec)]\n1s\n[飛び先指定]\n[飛び先指定終了]\n");
   AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path()};
   EXPECT_THROW(ReadFromApplication(ctx, "Copier", "Copier", tempPath), ConversionError);
   EXPECT_FALSE(clipboard.hasText);
@@ -151,8 +154,8 @@ TEST_F(AppReadTest, FileOutputWithoutDialogIsReportedAndNoPathIsTyped) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(desktop.KeyLog().find("D0d"), std::string::npos);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].first.rfind("Copier", 0), 0u);
-  EXPECT_NE(messages.shown[0].first.find(S("保存ダイアログ")), std::string::npos);
+  EXPECT_EQ(messages.shown[0].text.rfind("Copier", 0), 0u);
+  EXPECT_NE(messages.shown[0].text.find(S("保存ダイアログ")), std::string::npos);
   EXPECT_EQ(enabled, std::vector<bool>{true});
   EXPECT_GE(waiter.now, kSaveDialogTimeoutMs);
   EXPECT_LE(waiter.now, kSaveDialogTimeoutMs + 100);

@@ -10,7 +10,7 @@
 #include "jString/codec.h"
 #include "outline/extraction.h"
 #include "outline/utf8_in_place.h"
-#include "tests/outline/recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 namespace kivra {
 namespace {

@@ -9,7 +9,7 @@
 #include "jString/codec.h"
 #include "outline/code_collector.h"
 #include "outline/extraction.h"
-#include "tests/outline/recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 namespace kivra {
 namespace {

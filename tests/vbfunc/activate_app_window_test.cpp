@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
+#include "tests/support/param_names.h"
 #include "vbfunc/activate_app_window.h"
 
 namespace kivra {
@@ -14,6 +15,11 @@ struct TitleCase {
   const char* windowTitle;
   bool match;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* os) {
+  *os << '"' << testing::Escaped(c.requested) << "\" in \"" << testing::Escaped(c.windowTitle)
+      << "\": " << (c.match ? "match" : "no match");
+}
 
 class TitleRules : public ::testing::TestWithParam<TitleCase> {};
 
@@ -50,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"-", "anything -", true},
         TitleCase{"- Mousepad", "*/tmp/\x8C\xA9.txt - Mousepad", true},
         TitleCase{"Editor\t", "Editor\t", true},
-        TitleCase{"- Editor\t", "a - Editor\r", true}));
+        TitleCase{"- Editor\t", "a - Editor\r", true}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) {
+      return testing::CaseName(info.index, std::string(info.param.requested) + " in " +
+                                               info.param.windowTitle);
+    });
 
 TEST(MatchWindowProc, TitleLongerThanWhatIsReadNeverMatchesByPrefix) {
   FakeDesktop d;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
+#include "tests/support/param_names.h"
 #include "vbfunc/key_name_table.h"
 #include "vbfunc/send_key_script.h"
 
@@ -16,6 +17,10 @@ struct ScriptCase {
   const char* script;
   const char* sent;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+  *os << '"' << testing::Escaped(c.script) << "\" -> \"" << c.sent << '"';
+}
 
 std::string Send(const std::string& script, FakeDesktop& d) {
   d.ClearKeyLog();
@@ -65,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"{{}", "D10 Ddb Udb U10"},
         ScriptCase{"{(}", "D10 D39 U39 U10"},
         ScriptCase{"{)}", "D10 D30 U30 U10"},
-        ScriptCase{"{}}", "D10 Ddd Udd U10"}));
+        ScriptCase{"{}}", "D10 Ddd Udd U10"}),
+    testing::NameByField<&ScriptCase::script>());
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, ScriptTable,
@@ -105,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"\x83{a", "C837b D41 U41"},
         ScriptCase{"a\x8C", "D41 U41"},
         // A double-byte character whose trail byte is "}" ends a braced name.
-        ScriptCase{"{\x81}}", "D10 Ddd Udd U10"}));
+        ScriptCase{"{\x81}}", "D10 Ddd Udd U10"}),
+    testing::NameByField<&ScriptCase::script>());
 
 TEST(SendKeyScript, ScriptEndsAtItsFirstNulByte) {
   EXPECT_EQ(Send(std::string("a\0b", 3)), "D41 U41");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/window_class_rule.h"
 

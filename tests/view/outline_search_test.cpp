@@ -56,7 +56,7 @@ TEST_F(SearchTest, FindsInBothDirectionsAndWrapsWithAQuestionBeep) {
     EXPECT_EQ(Search(c.text, c.direction), c.found);
     EXPECT_EQ(sink.beeps, c.beep ? std::vector<Beep>{Beep::Question} : std::vector<Beep>{});
     EXPECT_EQ(redisplays, 1);
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(sink.shown.empty());
   }
 }
 
@@ -65,9 +65,9 @@ TEST_F(SearchTest, NotFoundBeepsAndShowsTheTextAsTyped) {
   list.SetItemIndex(2);
   EXPECT_EQ(Search("Delta", SearchDirection::Down), 2);
   EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Question});
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].utf8, "<Delta>は見つかりませんでした");
-  EXPECT_EQ(sink.messages[0].mode, Topmost::Keep);
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].utf8, "<Delta>は見つかりませんでした");
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Keep);
   EXPECT_EQ(redisplays, 0);
 }
 
@@ -88,9 +88,9 @@ TEST_F(SearchTest, CaseFoldingKeepsDoubleByteCharactersWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SetRows(c.rows);
-    sink.messages.clear();
+    sink.shown.clear();
     EXPECT_EQ(Search(c.text, SearchDirection::Down), c.found);
-    EXPECT_EQ(sink.messages.size(), c.found < 0 ? 1u : 0u);
+    EXPECT_EQ(sink.shown.size(), c.found < 0 ? 1u : 0u);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(SearchTest, ShortListsAndEmptyTextsAreNotSearched) {
   EXPECT_EQ(Search("", SearchDirection::Down), -1);
   EXPECT_EQ(box.items.size(), 1u);
   EXPECT_TRUE(sink.beeps.empty());
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
   EXPECT_EQ(redisplays, 0);
 }
 
@@ -122,10 +122,10 @@ TEST_F(SearchTest, CopyPutsEveryRowWithCrLfOnTheClipboard) {
   SetRows({"第一章　総則", "b", "c"});
   CopyOutlineList(list, clipboard, sink);
   EXPECT_EQ(clipboard.text, "第一章　総則\r\nb\r\nc\r\n");
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].utf8,
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].utf8,
             "クリップボードにリストをコピーしました。\r\nアプリケーション上で貼りつけてください。");
-  EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
 
   SetRows({});
   clipboard.text = "old";

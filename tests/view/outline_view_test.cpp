@@ -34,7 +34,7 @@ TEST_F(ViewFixture, RowsLabelsAndButtonsFollowTheShownLevel) {
     EXPECT_EQ(controls.left, c.left);
     EXPECT_EQ(controls.right, c.right);
   }
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(ViewFixture, TreeFlagShowsTheTreeTexts) {
@@ -52,7 +52,7 @@ TEST_F(ViewFixture, EqualTextsMapByTheirOccurrence) {
   EXPECT_EQ(view.RowToItem(3), 4);
   EXPECT_EQ(view.ItemToRow(2), 1);
   EXPECT_EQ(view.ItemToRow(4), 3);
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(ViewFixture, HiddenItemWithTheSameTextNeverStandsForAShownOne) {
@@ -61,7 +61,7 @@ TEST_F(ViewFixture, HiddenItemWithTheSameTextNeverStandsForAShownOne) {
   ASSERT_EQ(Rows(), (Texts{"T", "X"}));
   EXPECT_EQ(view.RowToItem(1), 3);
   EXPECT_EQ(view.ItemToRow(3), 1);
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(ViewFixture, BrokenMappingsAreReportedWithTheirFallbacks) {
@@ -72,11 +72,11 @@ TEST_F(ViewFixture, BrokenMappingsAreReportedWithTheirFallbacks) {
   EXPECT_EQ(view.RowToItem(1), 1);
   m.ItemTexts()[4] = Utf8ToCp932("missing");
   EXPECT_EQ(view.ItemToRow(4), 0);
-  ASSERT_EQ(sink.messages.size(), 2u);
-  EXPECT_EQ(sink.messages[0].utf8, "読み込んだデータが壊れています");
-  EXPECT_EQ(sink.messages[1].utf8, "読み込んだデータまたはリストボックスのデータが壊れています");
-  EXPECT_EQ(sink.messages[0].mode, Topmost::Suspend);
-  EXPECT_EQ(sink.messages[1].mode, Topmost::Suspend);
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_EQ(sink.shown[0].utf8, "読み込んだデータが壊れています");
+  EXPECT_EQ(sink.shown[1].utf8, "読み込んだデータまたはリストボックスのデータが壊れています");
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
+  EXPECT_EQ(sink.shown[1].mode, Topmost::Suspend);
 }
 
 TEST_F(ViewFixture, LevelUpSelectsTheParentAndScrollsItToTheTop) {
@@ -93,7 +93,7 @@ TEST_F(ViewFixture, LevelUpSelectsTheParentAndScrollsItToTheTop) {
   EXPECT_EQ(Selected(), "節3.2");
   EXPECT_EQ(list.TopIndex(), RowOf("節3.2"));
   EXPECT_TRUE(controls.right);
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(ViewFixture, LevelUpNearTheEndScrollsAsFarAsTheListAllows) {
@@ -163,8 +163,8 @@ TEST_F(ViewFixture, NothingAtTheNewLevelIsReported) {
   view.ShowOutlineList(0);
   ASSERT_EQ(list.Count(), 1);
   view.btnLeftClick();
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].utf8, "このレベルのものはありません");
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].utf8, "このレベルのものはありません");
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(controls.count, "0");
   // With nothing shown, the right button still brings the rows back.
@@ -179,7 +179,7 @@ TEST_F(ViewFixture, LevelButtonsOnAnEmptyListDoNothing) {
   EXPECT_EQ(m.ShownLevel, 0);
   EXPECT_EQ(controls.level, "0/0");
   EXPECT_EQ(controls.count, "000");
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(ViewFixture, OnlyTheUsersSelectionsAreReported) {

@@ -10,7 +10,8 @@
 
 #include "jString/codec.h"
 #include "outline/outline_model.h"
-#include "tests/app/fakes.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/recording_messages.h"
 #include "view/outline_view.h"
 #include "view/qt_list_box.h"
 
@@ -85,7 +86,7 @@ class ViewFixture : public ::testing::Test {
   OutlineModel m;
   KivraListBox list;
   RecordingControls controls;
-  RecordingSink sink;
+  RecordingMessages sink;
   OutlineView view{m, list, controls, sink};
 };
 

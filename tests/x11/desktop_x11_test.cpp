@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/desktop/x11_desktop.h"
-#include "tests/x11/x11_session.h"
+#include "tests/support/x11_required.h"
+#include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/send_key_script.h"
 
@@ -24,17 +27,30 @@ using xsession::WaitUntil;
 using xsession::WriteFile;
 using xsession::X11Session;
 
-// Output of a shell command (the independent observer), trailing newline cut.
-std::string Shell(const std::string& command) {
+const std::vector<std::string> kTools = {"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"};
+
+// Output of a shell command (the independent observer), trailing newline
+// cut; its exit status in *status.
+std::string Shell(const std::string& command, int* status = nullptr) {
   std::string out;
+  int exitStatus = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[512];
     size_t got;
     while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    pclose(p);
+    const int wait = pclose(p);
+    exitStatus = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
+  if (status != nullptr) *status = exitStatus;
   return out;
+}
+
+// Runs a tool that acts on the session (xdotool, setxkbmap) and checks it did.
+void Act(const std::string& command) {
+  int status = -1;
+  Shell(command, &status);
+  ASSERT_EQ(status, 0) << command;
 }
 
 std::string ActiveWindowName() { return Shell("xdotool getactivewindow getwindowname 2>/dev/null"); }
@@ -42,8 +58,6 @@ std::string ActiveWindowName() { return Shell("xdotool getactivewindow getwindow
 class X11DesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    skipReason_ = X11Session::MissingTools({"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"});
-    if (!skipReason_.empty()) return;
     session_ = new X11Session;
     if (!session_->Start(true)) {
       skipReason_ = "X session failed: " + session_->Error();
@@ -52,7 +66,7 @@ class X11DesktopTest : public ::testing::Test {
     session_->ExportToThisProcess();
     desktop_ = CreateX11Desktop(nullptr, session_->DisplayName().c_str()).release();
     dir_ = session_->Home() + "/docs";
-    Shell("mkdir -p '" + dir_ + "'");
+    std::filesystem::create_directories(dir_);
     // Two editors whose titles share the prefix "<dir>/notes-".
     for (const char* name : {"notes-a.txt", "notes-b.txt"}) {
       WriteFile(dir_ + "/" + name, "");
@@ -73,7 +87,7 @@ class X11DesktopTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
   }
 
   static WindowId FindTitled(const std::string& utf8Title) {
@@ -99,10 +113,10 @@ TEST_F(X11DesktopTest, OfTwoPrefixMatchesTheUpperWins) {
   const std::string prefix = dir_ + "/notes-";
   for (const std::string& upper : {a, b, a}) {
     // Put `upper` on top by the observer's hand, then ask by the shared prefix.
-    Shell("xdotool search --name '^" + upper + "$' windowactivate --sync 2>/dev/null");
+    Act("xdotool search --name '^" + upper + "$' windowactivate --sync 2>/dev/null");
     ASSERT_TRUE(WaitUntil(3000, [&] { return ActiveWindowName() == upper; }));
     const std::string other = upper == a ? b : a;
-    Shell("xdotool search --name '^" + other + "$' windowraise 2>/dev/null");  // raised but not focused
+    Act("xdotool search --name '^" + other + "$' windowraise 2>/dev/null");  // raised but not focused
     ASSERT_TRUE(WaitUntil(3000, [&] {
       const auto stack = desktop_->WindowsTopDown();
       return !stack.empty() && desktop_->WindowTitle(stack.front()) == other;
@@ -130,7 +144,7 @@ TEST_F(X11DesktopTest, MinimisedWindowIsRestoredAndActivated) {
   const std::string title = dir_ + "/notes-b.txt - Mousepad";
   const WindowId w = FindTitled(title);
   ASSERT_NE(w, 0u);
-  Shell("xdotool windowminimize " + std::to_string(w));
+  Act("xdotool windowminimize " + std::to_string(w));
   ASSERT_TRUE(WaitUntil(3000, [&] { return desktop_->IsMinimized(w); }));
   EXPECT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
   EXPECT_EQ(ActiveWindowName(), title);
@@ -186,7 +200,8 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
 // On a Japanese keyboard layout the punctuation sits on other keys (and on
 // keys a US layout lacks); the layout lookup follows the server's keymap.
 TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
-  if (!X11Session::MissingTools({"setxkbmap"}).empty()) GTEST_SKIP() << "setxkbmap not installed";
+  if (!X11Session::MissingTools({"setxkbmap"}).empty())
+    KIVRA_SKIP_WITHOUT_X11("setxkbmap not installed");
   const std::string path = dir_ + "/typed-jp.txt";
   WriteFile(path, "");
   const pid_t editor = session_->Launch({"mousepad", "--disable-server", path});
@@ -209,8 +224,6 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
 // Without a window manager there is no EWMH: the stacking comes from the
 // window tree and activation is a raise plus the input focus.
 TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
-  const std::string missing = X11Session::MissingTools({"Xvfb", "mousepad", "dbus-daemon"});
-  if (!missing.empty()) GTEST_SKIP() << missing;
   X11Session session;
   ASSERT_TRUE(session.Start(false)) << session.Error();
   auto desktop = CreateX11Desktop(nullptr, session.DisplayName().c_str());
@@ -238,3 +251,10 @@ TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
 
 }  // namespace
 }  // namespace kivra
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string missing = kivra::xsession::X11Session::MissingTools(kivra::kTools);
+  if (!missing.empty()) return kivra::xsession::NoX11Session(missing);
+  return RUN_ALL_TESTS();
+}

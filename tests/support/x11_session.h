@@ -47,6 +47,17 @@ class X11Session {
   std::vector<pid_t> started_;  // in start order; stopped in reverse
 };
 
+// Whether X11 suites must run here (KIVRA_REQUIRE_X11=1, as the project's
+// test script sets): then a missing Xvfb, window manager or application is a
+// failure, never a skip.
+bool X11Required();
+
+// The exit status of a suite that cannot get its X session: ctest's skip
+// code (kSkipExitCode, the tests' SKIP_RETURN_CODE) on a developer's machine,
+// a failure where X11 is required. Prints the reason.
+inline constexpr int kSkipExitCode = 77;
+int NoX11Session(const std::string& reason);
+
 // Polls `ready` every 20 ms until it is true or `timeoutMs` passes.
 bool WaitUntil(int timeoutMs, const std::function<bool()>& ready);
 

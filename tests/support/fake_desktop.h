@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/desktop.h"
@@ -50,6 +51,10 @@ class FakeDesktop : public IDesktop {
   bool capsLock = false;
   bool kanaLock = false;
   bool typingFails = false;
+  // What the user holds on the keyboard, as UserHeldKeys reports it.
+  UserKeys userKeys;
+  // Windows put into (true) or taken out of (false) the always-on-top band.
+  std::vector<std::pair<WindowId, bool>> alwaysOnTop;
   // Called at every pump step (the program's own events running).
   std::function<void()> onPump;
 
@@ -64,6 +69,10 @@ class FakeDesktop : public IDesktop {
   bool BringToFront(WindowId w) override;
   WindowId ForegroundWindow() override { return foreground_; }
   void SetForeground(WindowId w) { foreground_ = w; }
+  bool SetAlwaysOnTop(WindowId w, bool above) override {
+    alwaysOnTop.emplace_back(w, above);
+    return true;
+  }
   void PumpStep() override;
   int64_t NowMs() override { return clockMs_; }
   void AdvanceClock(int64_t ms) { clockMs_ += ms; }
@@ -71,6 +80,7 @@ class FakeDesktop : public IDesktop {
   void KeyDown(uint8_t virtualKey) override;
   void KeyUp(uint8_t virtualKey) override;
   bool LockOn(uint8_t virtualKey) override;
+  UserKeys UserHeldKeys() override { return userKeys; }
   uint16_t KeyScan(uint8_t byte) override;
   bool TypeCharacter(std::string_view cp932Char) override;
 

@@ -1,11 +1,10 @@
-#include "tests/x11/x11_session.h"
+#include "tests/support/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -76,6 +76,18 @@ std::string ReadLine(int fd, int timeoutMs) {
 
 }  // namespace
 
+bool X11Required() {
+  const char* v = std::getenv("KIVRA_REQUIRE_X11");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+int NoX11Session(const std::string& reason) {
+  const bool required = X11Required();
+  std::fprintf(stderr, "%s: %s\n", required ? "FAILED (KIVRA_REQUIRE_X11=1)" : "skipped",
+               reason.c_str());
+  return required ? 1 : kSkipExitCode;
+}
+
 bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!ready()) {
@@ -105,10 +117,13 @@ std::string X11Session::MissingTools(const std::vector<std::string>& programs) {
 }
 
 X11Session::~X11Session() {
-  for (auto it = started_.rbegin(); it != started_.rend(); ++it) Stop(*it);
+  // Stop() takes each program off the list, so stop from a copy, newest first.
+  const std::vector<pid_t> running(started_.rbegin(), started_.rend());
+  for (const pid_t pid : running) Stop(pid);
   if (!home_.empty()) {
-    const std::string cmd = "rm -rf '" + home_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", home_.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(home_, error);
+    if (error) std::fprintf(stderr, "could not remove %s: %s\n", home_.c_str(), error.message().c_str());
   }
 }
 
@@ -150,7 +165,13 @@ bool X11Session::Start(bool withWindowManager) {
     return false;
   }
   home_ = dir;
-  mkdir((home_ + "/run").c_str(), 0700);
+  std::error_code made;
+  std::filesystem::create_directory(home_ + "/run", made);
+  if (!made) std::filesystem::permissions(home_ + "/run", std::filesystem::perms::owner_all, made);
+  if (made) {
+    error_ = "cannot make " + home_ + "/run: " + made.message();
+    return false;
+  }
   WriteFile(home_ + "/empty.compose", "");
 
   // Xvfb picks a free display itself and reports it: suites that start at
@@ -191,7 +212,7 @@ bool X11Session::Start(bool withWindowManager) {
   }
 
   if (withWindowManager) {
-    const pid_t wm = Launch({"openbox"});
+    const pid_t wm = Launch({"openbox", "--sm-disable"});
     if (wm <= 0 || !WaitForWindowManager(10000)) {
       error_ = "openbox did not start";
       return false;

@@ -1,4 +1,4 @@
-#include "reference_matcher.h"
+#include "tests/support/reference_matcher.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/desktop/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 
 #include <cstdio>
 

@@ -1,0 +1,189 @@
+#include "platform/desktop/x11_keyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <string>
+
+#include "jString/codec.h"
+#include "platform/desktop/x11_desktop.h"
+
+namespace kivra::x11 {
+namespace {
+
+// The single code point of a UTF-8 text, or 0 when it is not exactly one.
+char32_t SingleCodePoint(const std::string& utf8) {
+  if (utf8.empty()) return 0;
+  const auto b = static_cast<unsigned char>(utf8[0]);
+  size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || utf8.size() != len) return 0;
+  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  return cp;
+}
+
+bool KeyDownIn(const char keys[32], unsigned keycode) {
+  return keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
+}  // namespace
+
+Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
+    : dpy_(display), wait_(std::move(wait)), keymap_(display) {
+  // A layout switch (setxkbmap, a desktop's layout menu) reaches an XKB
+  // client as XKB events, not as core MappingNotify.
+  int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(dpy_, &opcode, &xkbEventBase_, &error, &major, &minor))
+    XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+  else
+    xkbEventBase_ = -1;
+}
+
+void Keyboard::KeyDown(uint8_t virtualKey) {
+  HandlePendingEvents();
+  unsigned kc = keymap_.KeycodeForVirtualKey(virtualKey);
+  if (kc == 0) kc = BorrowKeycode(virtualKey);
+  if (kc == 0) return;
+  XTestFakeKeyEvent(dpy_, kc, True, CurrentTime);
+  XFlush(dpy_);
+  ++pressed_[kc];
+  downKeycode_[virtualKey] = kc;
+}
+
+void Keyboard::KeyUp(uint8_t virtualKey) {
+  const auto it = downKeycode_.find(virtualKey);
+  const unsigned kc = it != downKeycode_.end() ? it->second : keymap_.KeycodeForVirtualKey(virtualKey);
+  if (kc == 0) return;
+  XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+  XFlush(dpy_);
+  if (pressed_[kc] > 0) --pressed_[kc];
+  if (IsChordKey(virtualKey)) wait_(kChordPauseMs);
+  const auto borrowed = borrowed_.find(virtualKey);
+  if (borrowed != borrowed_.end() && pressed_[kc] == 0) {
+    wait_(kRemapHoldMs);
+    ReturnKeycode(borrowed->second);
+    borrowed_.erase(borrowed);
+  }
+}
+
+bool Keyboard::LockOn(uint8_t virtualKey) {
+  const unsigned kc = keymap_.KeycodeForVirtualKey(virtualKey);
+  if (virtualKey == vk::kKana && kc == 0) return false;  // the layout has no Kana key
+  if (kc != 0) {
+    char keys[32] = {};
+    XQueryKeymap(dpy_, keys);
+    if (KeyDownIn(keys, kc)) return true;
+  }
+  if (virtualKey == vk::kCapital) {
+    XkbStateRec state{};
+    if (XkbGetState(dpy_, XkbUseCoreKbd, &state) == Success) return (state.locked_mods & LockMask) != 0;
+  }
+  return false;
+}
+
+uint16_t Keyboard::Scan(uint8_t byte) {
+  HandlePendingEvents();
+  return keymap_.ScanByte(byte);
+}
+
+bool Keyboard::TypeCharacter(std::string_view cp932Char) {
+  const char32_t cp = SingleCodePoint(Cp932ToUtf8(cp932Char));
+  if (cp == 0 || cp == 0xFFFD || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+  const KeySymbol sym = cp < 0x100 ? cp : (0x01000000 | cp);
+  const unsigned spare = keymap_.SpareKeycode();
+  if (spare == 0) return false;
+  // Let the target take in what it was sent before, then lend the keysym to
+  // the spare key for one tap, and take it back only once the target has
+  // had time to read the key with it.
+  XSync(dpy_, False);
+  wait_(kTargetSettleMs);
+  keymap_.Remap(spare, sym);
+  lentForCharacter_ = spare;
+  XTestFakeKeyEvent(dpy_, spare, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, spare, False, CurrentTime);
+  XSync(dpy_, False);
+  wait_(kRemapHoldMs);
+  ReturnKeycode(spare);
+  return true;
+}
+
+UserKeys Keyboard::HeldByUser() {
+  char keys[32] = {};
+  XQueryKeymap(dpy_, keys);
+  UserKeys held;
+  for (unsigned kc = 8; kc < 256; ++kc) {
+    if (!KeyDownIn(keys, kc)) continue;
+    const auto ours = pressed_.find(kc);
+    if (ours != pressed_.end() && ours->second > 0) continue;
+    held.anyHeld = true;
+  }
+  const unsigned escape = keymap_.KeycodeForVirtualKey(vk::kEscape);
+  const auto ours = pressed_.find(escape);
+  held.escapeHeld = escape != 0 && KeyDownIn(keys, escape) &&
+                    (ours == pressed_.end() || ours->second == 0);
+  return held;
+}
+
+void Keyboard::ReleaseAll() {
+  for (auto& [keycode, count] : pressed_) {
+    if (count > 0) XTestFakeKeyEvent(dpy_, keycode, False, CurrentTime);
+    count = 0;
+  }
+  downKeycode_.clear();
+  for (const auto& [virtualKey, keycode] : borrowed_) ReturnKeycode(keycode);
+  borrowed_.clear();
+  if (lentForCharacter_ != 0) ReturnKeycode(lentForCharacter_);
+  XSync(dpy_, False);
+}
+
+void Keyboard::HandlePendingEvents() {
+  // Our connection hears of keymap changes (ours and others'); the table is
+  // read again at the next lookup. The round trip first makes sure that a
+  // change made before this call has been heard of.
+  XSync(dpy_, False);
+  while (XPending(dpy_) > 0) {
+    XEvent e;
+    XNextEvent(dpy_, &e);
+    if (e.type == MappingNotify) {
+      XRefreshKeyboardMapping(&e.xmapping);
+      keymap_.Invalidate();
+    } else if (xkbEventBase_ >= 0 && e.type == xkbEventBase_) {
+      keymap_.Invalidate();
+    }
+  }
+}
+
+// A key released while Ctrl or Alt is held is a command to the target
+// (paste, open the find bar, …) that it may answer asynchronously.
+bool Keyboard::IsChordKey(uint8_t virtualKey) {
+  if (virtualKey == vk::kShift || virtualKey == vk::kControl || virtualKey == vk::kMenu)
+    return false;
+  for (uint8_t modifier : {vk::kControl, vk::kMenu}) {
+    const auto it = downKeycode_.find(modifier);
+    if (it != downKeycode_.end() && pressed_[it->second] > 0) return true;
+  }
+  return false;
+}
+
+// A virtual key whose keysym has no keycode on this keymap (F13, Kanji, …)
+// borrows a spare keycode while it is down.
+unsigned Keyboard::BorrowKeycode(uint8_t virtualKey) {
+  const KeySymbol sym = KeysymForVirtualKey(virtualKey);
+  if (sym == 0) return 0;
+  const auto it = borrowed_.find(virtualKey);
+  if (it != borrowed_.end()) return it->second;
+  const unsigned spare = keymap_.SpareKeycode();
+  if (spare == 0) return 0;
+  keymap_.Remap(spare, sym);
+  borrowed_[virtualKey] = spare;
+  return spare;
+}
+
+void Keyboard::ReturnKeycode(unsigned keycode) {
+  keymap_.Remap(keycode, NoSymbol);
+  if (lentForCharacter_ == keycode) lentForCharacter_ = 0;
+}
+
+}  // namespace kivra::x11

@@ -1,0 +1,54 @@
+// The keyboard side of the X11 desktop: XTest key events by virtual key,
+// keycodes lent to keys and characters the layout lacks, the XKB lock state,
+// what the user holds down (XQueryKeymap), and the events that tell of a
+// changed layout. Internal to the X11 desktop.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/x11_keymap.h"
+
+namespace kivra::x11 {
+
+class Keyboard {
+ public:
+  // `wait` lets the program's events run for the given milliseconds.
+  Keyboard(Display* display, std::function<void(int ms)> wait);
+  // Nothing may stay pressed or lent after us.
+  ~Keyboard() { ReleaseAll(); }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  void KeyDown(uint8_t virtualKey);
+  void KeyUp(uint8_t virtualKey);
+  bool LockOn(uint8_t virtualKey);
+  uint16_t Scan(uint8_t byte);
+  bool TypeCharacter(std::string_view cp932Char);
+  UserKeys HeldByUser();
+  void ReleaseAll();
+
+  // Reads what the server has sent (keymap and layout changes).
+  void HandlePendingEvents();
+
+ private:
+  bool IsChordKey(uint8_t virtualKey);
+  unsigned BorrowKeycode(uint8_t virtualKey);
+  void ReturnKeycode(unsigned keycode);
+
+  Display* dpy_;
+  std::function<void(int)> wait_;
+  Keymap keymap_;
+  int xkbEventBase_ = -1;
+  std::map<unsigned, int> pressed_;          // keycode → times down
+  std::map<uint8_t, unsigned> downKeycode_;  // virtual key → keycode it went down on
+  std::map<uint8_t, unsigned> borrowed_;     // virtual key → spare keycode lent to it
+  unsigned lentForCharacter_ = 0;            // spare keycode lent to a typed character
+};
+
+}  // namespace kivra::x11
