@@ -13,7 +13,9 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox mousepad featherpad x11-utils xdotool xclip dbus-x11
+  xvfb xauth openbox x11-utils xdotool xclip dbus-x11
+  # the editors that the end-to-end suite drives (tests/e2e/editor_rows.h)
+  mousepad gedit kwrite pluma vim-gtk3 emacs-gtk featherpad
   imagemagick time bc
 )
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "jString/jstring.h"
+#include "vbfunc/window_class_rule.h"
 
 namespace kivra {
 namespace {
@@ -121,6 +122,8 @@ ActivatedWindow ActivateAppWindow(IDesktop& desktop, const std::string& title,
     for (WindowId w : desktop.WindowsTopDown())
       if (!MatchWindowProc(desktop, w, &app)) break;
   }
+  // Only where no title rule finds anything, so every title keeps its match.
+  if (app.window == 0 && !title.empty()) app.window = FindWindowByNamedClass(desktop, title);
   return ActivateWindow(desktop, app.window);
 }
 

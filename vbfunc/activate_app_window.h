@@ -54,7 +54,8 @@ bool MatchWindowProc(IDesktop& desktop, WindowId window, TApp* app);
 WindowId FindWindowExact(IDesktop& desktop, const std::string& className,
                          const std::string& title);
 
-// Finds the window, waits until the user holds no key, restores it when
+// Finds the window (by the exact title, then the title rules, then, for a
+// title "- Name" that no title rule finds, by the class Name), waits until the user holds no key, restores it when
 // minimised, brings it to the front and waits (pumping the program's
 // events) until it is the foreground window.
 ActivatedWindow ActivateAppWindow(IDesktop& desktop, const std::string& title,

@@ -36,6 +36,27 @@ TEST(SampleSystemFile, ListsItsStylesAndWaitTime) {
   EXPECT_EQ(WaitTimeFromBytes(bytes), 1000);
 }
 
+// The editors whose blocks the end-to-end suite proves (tests/e2e); each
+// block must give a way to read and the two scripts a jump needs.
+TEST(SampleSystemFile, EveryTargetCanReadAndJump) {
+  const std::string bytes = SampleAsShipped();
+  const SystemFileLists lists = ListSystemFile(bytes);
+  EXPECT_EQ(lists.targets, SjList({"- Mousepad", "- gedit", "- KWrite", "- Pluma", "- VIM",
+                                   "- Emacs", "- FeatherPad", "クリップボード"}));
+  for (size_t i = 0; i + 1 < lists.targets.size(); ++i) {
+    const std::string& name = lists.targets[i];
+    const auto read = TargetKeysFromBytes(bytes, name, SjList({"全範:", "複写:", "open:"}));
+    EXPECT_TRUE(!read[0].empty() || !read[2].empty()) << i;
+    const auto jump = TargetKeysFromBytes(bytes, name, SjList({"行頭:", "検索:", "繰返:", "後処:"}));
+    EXPECT_FALSE(jump[0].empty()) << i;
+    EXPECT_FALSE(jump[1].empty()) << i;
+    EXPECT_FALSE(jump[2].empty()) << i;  // every one of them can search again
+  }
+  // The scripts that only some editors understand stay with them.
+  EXPECT_EQ(TargetKeysFromBytes(bytes, Sj("- VIM"), SjList({"検索:"}))[0], "/\\V^r{+}~");
+  EXPECT_EQ(TargetKeysFromBytes(bytes, Sj("- Emacs"), SjList({"検索:"}))[0], "^s^y");
+}
+
 TEST(SampleSystemFile, EveryStyleGivesCleanCommands) {
   const std::string bytes = SampleAsShipped();
   const size_t styles = ListSystemFile(bytes).styles.size();

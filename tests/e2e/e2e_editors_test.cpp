@@ -1,0 +1,556 @@
+// End to end, one editor per run (test_e2e_editors --editor=NAME): Kivra's
+// own code (the X11 desktop, the Qt clipboard and waits in a
+// QGuiApplication on xcb, reading from an application, the outline library,
+// the jump) drives a real editor on a private Xvfb with openbox, through the
+// editor's target block of the built sample kivra.sys. Where the caret
+// landed is checked by an independent hand: xdotool types a marker at the
+// start of the caret's line and saves, and the file is read back.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QRasterWindow>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "acquire/application/read_from_application.h"
+#include "config/styles.h"
+#include "config/system_file.h"
+#include "jString/codec.h"
+#include "jump/jump_to_heading.h"
+#include "outline/extraction.h"
+#include "platform/desktop/x11_desktop.h"
+#include "platform/qt/qt_ports.h"
+#include "tests/e2e/editor_rows.h"
+#include "tests/e2e/timing_desktop.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/x11_required.h"
+#include "tests/support/x11_session.h"
+#include "vbfunc/activate_app_window.h"
+
+namespace kivra {
+namespace {
+
+using e2e::EditorRow;
+using xsession::ReadFile;
+using xsession::WaitUntil;
+using xsession::WriteFile;
+using xsession::X11Session;
+using Messages = testing::RecordingMessages;
+
+std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
+
+// Headings of every kind a Japanese document has: repeated ones, half-width
+// katakana, full-width letters and blank, the wave dash and minus sign of
+// code page 932 (U+FF5E, U+FF0D, as Windows text has them) and of JIS
+// (U+301C, U+2212, as Linux input methods type them).
+const char* const kDocument =
+    "# 取扱説明書\n"            // 0
+    "本文。\n"                  // 1
+    "## 準備\n"                 // 2
+    "一つ目の準備。\n"          // 3
+    "## 使い方\n"               // 4
+    "## 準備\n"                 // 5
+    "二つ目の準備。\n"          // 6
+    "# 付録\n"                  // 7
+    "## 準備\n"                 // 8
+    "三つ目の準備。\n"          // 9
+    "## ﾊﾝｶｸｶﾀｶﾅの節\n"         // 10
+    "## 全角のＡＢＣ　１２３\n"  // 11
+    "## 東京～大阪－京都\n"      // 12
+    "## 東京〜大阪−名古屋\n"    // 13
+    "## 索引\n";                // 14
+
+const std::vector<std::string> kHeadings = {
+    "# 取扱説明書",         "## 準備",   "## 使い方",           "## 準備",
+    "# 付録",               "## 準備",   "## ﾊﾝｶｸｶﾀｶﾅの節",   "## 全角のＡＢＣ　１２３",
+    "## 東京～大阪－京都",  "## 東京〜大阪−名古屋", "## 索引"};
+const char* const kUserText = "the user's own text: 利用者の文 ✓";
+
+// Shared by the whole run: one session, one Qt application, one editor.
+struct World {
+  const EditorRow* row = nullptr;
+  std::string skipReason;  // a program is not installed
+  std::string setupError;  // the session or the editor did not come up
+  std::unique_ptr<X11Session> session;
+  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<QRasterWindow> kivraWindow;
+  std::unique_ptr<IDesktop> x11;
+  std::unique_ptr<TimingDesktop> desktop;
+  QtClipboard clipboard;
+  QtWaiter waiter;
+  std::string docPath, sysPath, tempPath;
+  OutlineModel model;
+  bool outlineRead = false;
+  int32_t waitTime = 0;
+};
+World* g = nullptr;
+
+std::string Replace(std::string text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
+std::string RegexQuoted(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string out;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The row's title pattern for one file.
+std::regex TitleRegex(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
+  const std::string& home = g->session->Home();
+  const std::string tildeDir = dir.rfind(home, 0) == 0 ? "~" + dir.substr(home.size()) : dir;
+  std::string pattern = g->row->titlePattern;
+  pattern = Replace(pattern, "{path}", RegexQuoted(path));
+  pattern = Replace(pattern, "{name}", RegexQuoted(name));
+  pattern = Replace(pattern, "{tildeDir}", RegexQuoted(tildeDir));
+  pattern = Replace(pattern, "{dir}", RegexQuoted(dir));
+  return std::regex(pattern);
+}
+
+pid_t LaunchEditor(const std::string& path) {
+  std::vector<std::string> argv;
+  for (const std::string& a : g->row->command) argv.push_back(Replace(a, "{file}", path));
+  return g->session->Launch(argv);
+}
+
+// The editor's window for `path`, once its title shows the file; 0 when it
+// does not come.
+WindowId WaitForEditor(const std::string& path) {
+  const std::regex title = TitleRegex(path);
+  WindowId found = 0;
+  WaitUntil(30000, [&] {
+    for (WindowId w : g->desktop->WindowsTopDown())
+      if (std::regex_match(Cp932ToUtf8(g->desktop->WindowTitle(w)), title)) found = w;
+    return found != 0;
+  });
+  return found;
+}
+
+// A command's output, while Kivra's events keep flowing (it may be asking
+// Kivra for the clipboard); its exit status in *status.
+std::string RunPumping(const std::string& command, int* status = nullptr) {
+  auto result = std::async(std::launch::async, [command] {
+    std::pair<std::string, int> ran{"", -1};
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[512];
+      size_t got;
+      while ((got = fread(buf, 1, sizeof buf, p)) > 0) ran.first.append(buf, got);
+      const int wait = pclose(p);
+      ran.second = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    }
+    return ran;
+  });
+  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    g->waiter.Wait(10);
+  auto [out, exitStatus] = result.get();
+  if (status != nullptr) *status = exitStatus;
+  return out;
+}
+
+// Runs a tool that acts (xdotool, …) and checks that it did.
+void Act(const std::string& command) {
+  int status = -1;
+  RunPumping(command, &status);
+  ASSERT_EQ(status, 0) << command;
+}
+
+std::string ClipboardSeenByOthers() {
+  return RunPumping("xclip -o -selection clipboard 2>/dev/null");
+}
+
+// The user's text, owned by another program (xclip), as after a copy there.
+void PutUserTextOnClipboard() {
+  const std::string file = g->session->Home() + "/user-text.txt";
+  WriteFile(file, kUserText);
+  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
+  ASSERT_TRUE(WaitUntil(5000, [] {
+    g->waiter.Pump();
+    return g->clipboard.TextUtf8() == kUserText;
+  }));
+}
+
+// The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
+// its clipboard ownership with the time of the last event it saw, so a
+// program that never had input could not take the clipboard from another.
+void ClickKivra() {
+  const std::string id = std::to_string(g->kivraWindow->winId());
+  Act("xdotool mousemove --window " + id + " 20 20 click 1");
+  g->waiter.Wait(50);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// The text without the markers that jumps checked before typed at line
+// starts ("@A@", "@R1@"…), so that the reading test does not depend on
+// running first.
+std::string WithoutMarkers(const std::string& text) {
+  std::string out;
+  for (const std::string& line : Lines(text)) {
+    size_t at = 0;
+    while (at < line.size() && line[at] == '@') {
+      const size_t close = line.find('@', at + 1);
+      if (close == std::string::npos || close == at + 1) break;
+      at = close + 1;
+    }
+    out += line.substr(at) + "\n";
+  }
+  if (!text.empty() && text.back() != '\n') out.pop_back();
+  return out;
+}
+
+std::string WithoutFinalNewline(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// What a Start does after the document is in hand: the sample's Markdown
+// style over it.
+void Extract(OutlineModel& m, const std::string& cp932Document) {
+  Messages messages;
+  const LoadSystemFileResult loaded = LoadSystemFile(KIVRA_TEST_BIN_DIR);
+  ASSERT_TRUE(loaded.fatalMessage.empty());
+  int index = -1;
+  for (size_t i = 0; i < loaded.lists.styles.size(); ++i)
+    if (loaded.lists.styles[i] == "Markdown") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  StyleState style;
+  SearchBoxState box;
+  SelectStyle(style, index, "Markdown", g->sysPath, box, messages);
+  m = OutlineModel{};
+  m.TreeDiagramFlag = style.TreeDiagramFlag;
+  m.InitialLevel = style.InitialLevel;
+  m.FixedLineNumber = style.FixedLineNumber;
+  ASSERT_EQ(RunExtraction(m, style.Memo1, cp932Document, messages), ExtractionResult::Completed);
+  m.ShownLevel = m.MaxLevel;
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+struct Rows {
+  std::vector<std::string> texts;
+  std::vector<int> items;
+};
+
+// The list as the view shows it, every level, with or without the tree.
+Rows ShownRows(OutlineModel& m, bool tree) {
+  m.TreeDiagramFlag = tree;
+  m.TextTableSelector = tree ? 1 : 0;
+  Rows rows;
+  for (int k = 1; k <= m.OutlineItemCount; ++k) {
+    if (m.ItemLevel(k) > m.ShownLevel) continue;
+    rows.texts.push_back(m.ShownText(k));
+    rows.items.push_back(k);
+  }
+  return rows;
+}
+
+// The headings as Kivra holds them (code page 932), and as expected.
+std::vector<std::string> PlainHeadings(const OutlineModel& m) {
+  std::vector<std::string> out;
+  for (int k = 1; k <= m.OutlineItemCount; ++k) out.push_back(m.ItemTexts()[k]);
+  return out;
+}
+std::vector<std::string> ExpectedHeadings() {
+  std::vector<std::string> out;
+  for (const std::string& h : kHeadings) out.push_back(S(h));
+  return out;
+}
+
+AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
+  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath};
+}
+
+std::string Target() { return S(g->row->target); }
+
+// Reads the editor's document by select-all and copy, as a Start does.
+void ReadBySelectAll() {
+  ClickKivra();
+  Messages messages;
+  AppReadContext ctx = ReadContext(messages, g->sysPath);
+  const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), g->tempPath);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
+  EXPECT_FALSE(r.usedFileOutput);
+  g->waitTime = r.waitTime;
+  ASSERT_TRUE(WaitUntil(10000, [] {
+    g->waiter.Pump();
+    return g->clipboard.HasText();
+  }));
+  std::string text = g->clipboard.TextUtf8();
+  std::erase(text, '\r');  // line ends are the reader's business
+  text = WithoutMarkers(text);
+  if (g->row->keepsFinalNewline)
+    EXPECT_EQ(text, kDocument);
+  else
+    EXPECT_EQ(WithoutFinalNewline(text), WithoutFinalNewline(kDocument));
+  Extract(g->model, Utf8ToCp932(text));
+  g->outlineRead = true;
+}
+
+// The 0-based line of the document whose start holds `marker`, once the
+// editor has saved it; -1 when it never shows.
+int MarkedLine(const std::string& marker) {
+  for (std::string step : g->row->markAndSave)
+    Act("xdotool " + Replace(step, "{mark}", marker));
+  int line = -1;
+  WaitUntil(5000, [&] {
+    g->waiter.Pump();
+    const std::vector<std::string> lines = Lines(ReadFile(g->docPath));
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(marker, 0) == 0) line = static_cast<int>(i);
+    return line >= 0;
+  });
+  return line;
+}
+
+class EditorE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g->skipReason.empty()) KIVRA_SKIP_WITHOUT_X11(g->skipReason);
+    if (!g->setupError.empty()) FAIL() << g->setupError;
+  }
+
+  // Jumps to `row` and returns the 0-based line where xdotool's marker landed.
+  int JumpAndMark(int row, bool tree, const std::string& marker, double* jumpMs) {
+    if (!g->outlineRead) ReadBySelectAll();
+    PutUserTextOnClipboard();
+    Rows rows = ShownRows(g->model, tree);
+    ClickKivra();
+    Messages messages;
+    JumpContext ctx{*g->desktop, g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
+    const auto start = std::chrono::steady_clock::now();
+    JumpToHeading(ctx, g->model, rows.texts, row, Target(), Target(),
+                  [&](int r) { return rows.items[static_cast<size_t>(r)]; });
+    *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
+
+    // The user's text is back, for Kivra and for every other program.
+    EXPECT_EQ(g->clipboard.TextUtf8(), kUserText);
+    EXPECT_EQ(ClipboardSeenByOthers(), kUserText);
+    return MarkedLine(marker);
+  }
+};
+
+TEST_F(EditorE2E, SelectAllAndCopyGivesTheOutline) {
+  PutUserTextOnClipboard();
+  ReadBySelectAll();
+  EXPECT_EQ(PlainHeadings(g->model), ExpectedHeadings());
+  EXPECT_EQ(g->waitTime, 1000);  // the sample's wait time
+  // Kivra's own window is in front again.
+  EXPECT_EQ(Cp932ToUtf8(g->desktop->WindowTitle(g->desktop->ForegroundWindow())), "Kivra９５");
+}
+
+TEST_F(EditorE2E, JumpToAHeading) {
+  double ms = 0;
+  EXPECT_EQ(JumpAndMark(2, false, "@A@", &ms), 4);  // "## 使い方"
+  std::printf("[ figure ] %s: jump to a heading: %.0f ms from the call to the last key\n",
+              g->row->name.c_str(), ms);
+}
+
+TEST_F(EditorE2E, JumpToTheFirstLineOfTheDocument) {
+  double ms = 0;
+  EXPECT_EQ(JumpAndMark(0, false, "@T@", &ms), 0);  // "# 取扱説明書"
+}
+
+TEST_F(EditorE2E, JumpToTheThirdOccurrenceOfARepeatedHeading) {
+  double ms = 0;
+  EXPECT_EQ(JumpAndMark(5, false, "@B@", &ms), 8);  // the third "## 準備"
+  std::printf("[ figure ] %s: jump to the third occurrence: %.0f ms from the call to the last key\n",
+              g->row->name.c_str(), ms);
+}
+
+TEST_F(EditorE2E, JumpWhileTheTreeIsShown) {
+  if (!g->outlineRead) ReadBySelectAll();
+  const Rows rows = ShownRows(g->model, true);
+  ASSERT_EQ(rows.texts.size(), kHeadings.size());
+  EXPECT_NE(Cp932ToUtf8(rows.texts[3]), "## 準備");  // a tree prefix is in front
+  double ms = 0;
+  EXPECT_EQ(JumpAndMark(3, true, "@C@", &ms), 5);  // the second "## 準備"
+}
+
+TEST_F(EditorE2E, JumpToJapaneseHeadings) {
+  struct Case {
+    int row, line;
+    const char* what;
+  };
+  const Case cases[] = {{6, 10, "half-width katakana"},
+                        {7, 11, "full-width letters, digits and blank"},
+                        {8, 12, "the code page 932 wave dash and minus sign"}};
+  int i = 0;
+  for (const Case& c : cases) {
+    double ms = 0;
+    const std::string marker = "@J" + std::to_string(i++) + "@";
+    EXPECT_EQ(JumpAndMark(c.row, false, marker, &ms), c.line) << c.what;
+  }
+}
+
+// Known fault, kept visible: the heading reaches Kivra as code page 932,
+// where U+301C and U+FF5E (and U+2212 and U+FF0D) are one character, and
+// goes back to the editor as U+FF5E, which its search does not find in a
+// document that holds U+301C. Enable once the jump hands the editor back the
+// document's own form.
+TEST_F(EditorE2E, DISABLED_JumpToAHeadingWithTheJisWaveDashAndMinusSign) {
+  double ms = 0;
+  EXPECT_EQ(JumpAndMark(9, false, "@W@", &ms), 13);
+}
+
+TEST_F(EditorE2E, RepeatedJumpsLandEveryTime) {
+  // Jumps back and forth, each checked: a flaky pause shows up here.
+  for (int i = 0; i < 4; ++i) {
+    double ms = 0;
+    const std::string marker = "@R" + std::to_string(i) + "@";
+    const int row = i % 2 == 0 ? 5 : 1;
+    EXPECT_EQ(JumpAndMark(row, false, marker, &ms), row == 5 ? 8 : 2) << "round " << i;
+  }
+}
+
+TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
+  if (g->row->saveAsScript.empty()) GTEST_SKIP() << "the row reads by copying only";
+  // A second editor, on a copy: Save As leaves it on the temporary file.
+  const std::string copy = g->session->Home() + "/copy.md";
+  WriteFile(copy, kDocument);
+  const pid_t editor = LaunchEditor(copy);
+  ASSERT_NE(WaitForEditor(copy), 0u);
+  // The path holds every character that means something in a key script.
+  const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
+  std::filesystem::create_directories(dir);
+  const std::string temp = dir + "/kivratmp.tmp";
+  WriteFile(temp, "stale text of an earlier run\n");
+  const std::string sys = g->session->Home() + "/fileout.sys";
+  WriteFile(sys, S("[待ち時間(msec)]\r\n1000\r\n[飛び先指定]\r\n対象:") + Target() +
+                     S("\r\n全範:^a\r\nopen:") + g->row->saveAsScript +
+                     S("\r\n終了:\r\n[飛び先指定終了]\r\n"));
+
+  ClickKivra();
+  Messages messages;
+  AppReadContext ctx = ReadContext(messages, sys);
+  const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), temp);
+  ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
+  EXPECT_TRUE(r.usedFileOutput);
+  EXPECT_EQ(ReadFile(temp), kDocument);
+  OutlineModel m;
+  Extract(m, DocumentToCp932(ReadFile(temp)));
+  EXPECT_EQ(PlainHeadings(m), ExpectedHeadings());
+  g->session->Stop(editor);
+}
+
+// Last, since it leaves a second file open (in a tab, for editors that keep
+// one window).
+TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
+  // A second file, in another folder: the target finds the editor's window
+  // whose title shows it, or the document's.
+  const std::string other = g->session->Home() + "/別の文書/メモ.txt";
+  std::filesystem::create_directories(g->session->Home() + "/別の文書");
+  WriteFile(other, "メモ\n");
+  LaunchEditor(other);
+  ASSERT_NE(WaitForEditor(other), 0u) << "the editor did not show " << other;
+  ClickKivra();
+  ASSERT_TRUE(ActivateAppWindow(*g->desktop, Target(), "", 0));
+  const std::string front = Cp932ToUtf8(g->desktop->WindowTitle(g->desktop->ForegroundWindow()));
+  EXPECT_TRUE(std::regex_match(front, TitleRegex(other)) ||
+              std::regex_match(front, TitleRegex(g->docPath)))
+      << front;
+}
+
+// "--editor=NAME" from the command line; "" when missing.
+std::string EditorArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--editor=", 9) == 0) return argv[i] + 9;
+  return {};
+}
+
+}  // namespace
+}  // namespace kivra
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  using namespace kivra;
+  World world;
+  g = &world;
+  const std::string name = EditorArgument(argc, argv);
+  for (const e2e::EditorRow& row : e2e::EditorRows())
+    if (row.name == name) world.row = &row;
+  if (world.row == nullptr) {
+    std::fprintf(stderr, "usage: %s --editor=NAME (a row of tests/e2e/editor_rows.h)\n", argv[0]);
+    return 2;
+  }
+  std::vector<std::string> tools = {"Xvfb", "openbox", "xdotool", "xclip", "dbus-daemon"};
+  tools.insert(tools.end(), world.row->programs.begin(), world.row->programs.end());
+  world.skipReason = X11Session::MissingTools(tools);
+  if (world.skipReason.empty()) {
+    world.session = std::make_unique<X11Session>();
+    if (!world.session->Start(true)) world.setupError = "X session: " + world.session->Error();
+  }
+  if (world.skipReason.empty() && world.setupError.empty()) {
+    world.session->ExportToThisProcess();
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int qtArgc = 1;
+    static char qtName[] = "kivra-e2e";
+    static char* qtArgv[] = {qtName, nullptr};
+    world.app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    world.kivraWindow = std::make_unique<QRasterWindow>();
+    world.kivraWindow->setTitle(QString::fromUtf8("Kivra９５"));
+    world.kivraWindow->resize(240, 320);
+    world.kivraWindow->show();
+    world.x11 = CreateX11Desktop(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    world.desktop = std::make_unique<TimingDesktop>(*world.x11);
+    world.sysPath = std::string(KIVRA_TEST_BIN_DIR) + "kivra.sys";
+    // A Japanese folder and file name: titles carry them.
+    const std::string docs = world.session->Home() + "/文書";
+    std::filesystem::create_directories(docs);
+    world.docPath = docs + "/見出し.md";
+    world.tempPath = world.session->Home() + "/kivratmp.tmp";
+    WriteFile(world.docPath, kDocument);
+    LaunchEditor(world.docPath);
+    if (WaitForEditor(world.docPath) == 0) {
+      world.setupError = world.row->name + " did not show the document; titles seen:";
+      for (WindowId w : world.desktop->WindowsTopDown())
+        world.setupError += " [" + Cp932ToUtf8(world.desktop->WindowTitle(w)) + "]";
+    }
+    WaitUntil(3000, [] {
+      g->waiter.Pump();
+      return g->kivraWindow->isExposed();
+    });
+  }
+  const auto tearDown = [&world] {
+    world.desktop.reset();
+    world.x11.reset();
+    world.kivraWindow.reset();
+    world.app.reset();
+    world.session.reset();  // stops the editors, xclip, openbox, the bus and Xvfb by PID
+  };
+  if (!world.skipReason.empty()) {
+    tearDown();
+    return xsession::NoX11Session(world.skipReason);
+  }
+  const int result = RUN_ALL_TESTS();
+  tearDown();
+  return result;
+}
