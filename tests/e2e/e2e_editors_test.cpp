@@ -242,8 +242,7 @@ void Extract(OutlineModel& m, const std::string& cp932Document) {
     if (loaded.lists.styles[i] == "Markdown") index = static_cast<int>(i);
   ASSERT_GE(index, 0);
   StyleState style;
-  SearchBoxState box;
-  SelectStyle(style, index, "Markdown", g->sysPath, box, messages);
+  SelectStyle(style, index, "Markdown", g->sysPath, "", messages);
   m = OutlineModel{};
   m.TreeDiagramFlag = style.TreeDiagramFlag;
   m.InitialLevel = style.InitialLevel;
@@ -284,7 +283,7 @@ std::vector<std::string> ExpectedHeadings() {
 }
 
 AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
-  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath};
+  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {}};
 }
 
 std::string Target() { return S(g->row->target); }
