@@ -1,10 +1,9 @@
 // kivra-outline: the outline of a document by a style of kivra.sys, or the
 // lines one pattern matches, on the command line.
 #include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/kivra_error.h"
@@ -15,6 +14,7 @@
 #include "outline/extraction.h"
 #include "tools/cli_options.h"
 #include "tools/stderr_messages.h"
+#include "userfiles/system_file_search.h"
 
 namespace kivra::cli {
 namespace {
@@ -23,15 +23,6 @@ constexpr int kExitFound = 0;
 constexpr int kExitNothingMatched = 1;
 constexpr int kExitError = 2;
 
-// "文字列読み込み", the pseudo-style that takes its mark from the search text.
-constexpr char kSearchTextStyle[] = "\x95\xB6\x8E\x9A\x97\xF1\x93\xC7\x82\xDD\x8D\x9E\x82\xDD";
-// " Kivraシステムファイルがありません", after the path.
-constexpr char kMsgNoSystemFile[] =
-    " Kivra\x83V\x83X\x83" "e\x83\x80\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB9\x82\xF1";
-// "Kivraのデータがありません"
-constexpr char kMsgNoStyles[] =
-    "Kivra\x82\xCC\x83" "f\x81[\x83^\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 // "Kivraタイプを先に選択してください"
 constexpr char kMsgNoCommands[] =
     "Kivra\x83^\x83" "C\x83v\x82\xF0\x90\xE6\x82\xC9\x91I\x91\xF0\x82\xB5\x82\xC4\x82\xAD\x82"
@@ -47,10 +38,15 @@ void Complain(const std::string& utf8) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// "-" is standard input, which may be a pipe, a file or a terminal.
+std::string DocumentPath(const Options& o) {
+  return o.document == kStdinOperand ? "/dev/stdin" : o.document;
+}
+
 int RunGrep(const Options& o) {
   TGrep grep;
   grep.SetRegExp(Utf8ToCp932(o.pattern));
-  const std::string document = LoadDocument(o.document);
+  const std::string document = LoadDocument(DocumentPath(o));
   bool any = false;
   grep.OnMatch = [&any](TGrep&, const RE_LineInfo_t& info) {
     any = true;
@@ -60,22 +56,34 @@ int RunGrep(const Options& o) {
   return any ? kExitFound : kExitNothingMatched;
 }
 
+// The system file named on the command line, else the first of the places
+// the window looks at; its target and style lists, or a complaint.
+bool LoadLists(const Options& o, LoadSystemFileResult& loaded, StderrMessages& messages) {
+  const std::string programDir = ProgramDir();
+  const std::vector<std::string> places =
+      o.systemFile.empty() ? SystemFileCandidates(programDir, UserEnvironment::FromProcess())
+                           : std::vector<std::string>{o.systemFile};
+  loaded = LoadSystemFile(programDir, places);
+  if (loaded.fatalMessage.empty()) return true;
+  messages.ShowMessage(loaded.fatalMessage, Topmost::Keep);
+  return false;
+}
+
+int RunListStyles(const Options& o, StderrMessages& messages) {
+  LoadSystemFileResult loaded;
+  if (!LoadLists(o, loaded, messages)) return kExitError;
+  // The last entry is the search-text pseudo-style, which the file does not list.
+  const std::vector<std::string>& styles = loaded.lists.styles;
+  for (size_t i = 0; i + 1 < styles.size(); ++i) PrintUtf8Line(Cp932ToUtf8(styles[i]));
+  return kExitFound;
+}
+
 // Loads the chosen style into `st` the way a Start does; false after a
 // complaint when there is nothing to run.
 bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
-  const std::string systemFile =
-      o.systemFile.empty() ? ProgramDir() + "kivra.sys" : o.systemFile;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(systemFile, ec)) {
-    messages.ShowMessage(Utf8ToCp932(systemFile) + kMsgNoSystemFile, Topmost::Keep);
-    return false;
-  }
-  std::vector<std::string> titles = ListSystemFile(ReadFileBytes(systemFile)).styles;
-  if (titles.empty()) {
-    messages.ShowMessage(kMsgNoStyles, Topmost::Keep);
-    return false;
-  }
-  titles.push_back(kSearchTextStyle);
+  LoadSystemFileResult loaded;
+  if (!LoadLists(o, loaded, messages)) return false;
+  const std::vector<std::string>& titles = loaded.lists.styles;
 
   SearchBoxState searchBox;
   int index = static_cast<int>(titles.size()) - 1;
@@ -85,13 +93,13 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
     for (size_t i = 0; i < titles.size() && index < 0; ++i)
       if (titles[i] == wanted) index = static_cast<int>(i);
     if (index < 0) {
-      Complain("no style titled '" + *o.style + "' in " + systemFile);
+      Complain("no style titled '" + *o.style + "' in " + loaded.SystemFilePath);
       return false;
     }
   } else {
     searchBox.text = Utf8ToCp932(*o.search);
   }
-  SelectStyle(st, index, titles[index], systemFile, searchBox, messages);
+  SelectStyle(st, index, titles[index], loaded.SystemFilePath, searchBox, messages);
   if (st.Memo1.empty()) {
     messages.ShowMessage(kMsgNoCommands, Topmost::Suspend);
     return false;
@@ -99,10 +107,29 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
   return true;
 }
 
+// JSON string: UTF-8 kept as it is, what JSON cannot hold raw escaped.
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
 int RunOutline(const Options& o, StderrMessages& messages) {
   StyleState st;
   if (!LoadStyle(o, st, messages)) return kExitError;
-  const std::string document = LoadDocument(o.document);
+  const std::string document = LoadDocument(DocumentPath(o));
 
   OutlineModel m;
   m.TreeDiagramFlag = st.TreeDiagramFlag;
@@ -113,14 +140,29 @@ int RunOutline(const Options& o, StderrMessages& messages) {
   if (RunExtraction(m, st.Memo1, document, messages) == ExtractionResult::NoMatch)
     return kExitNothingMatched;
 
-  const int shown = o.level ? *o.level : m.ShownLevel;
-  const auto& texts = o.tree ? m.TreeTexts() : m.ItemTexts();
+  // Every level unless one is asked for: a tool's reader filters by level
+  // itself more easily than it can ask for the levels it was not shown.
+  const int shown = o.level ? *o.level : 9;
+  const bool json = o.format == Format::Json;
+  std::string out = json ? "[" : "";
+  bool first = true;
   for (int32_t k = 1; k <= m.OutlineItemCount; ++k) {
     const int level = m.ItemLevel(k);
     if (level > shown) continue;
-    PrintUtf8Line(std::to_string(m.OutlineCodes[k] / 10) + '\t' + std::to_string(level) + '\t' +
-                  Cp932ToUtf8(texts[k]));
+    const std::string line = std::to_string(m.OutlineCodes[k] / 10);
+    if (json) {
+      out += first ? "\n" : ",\n";
+      out += "{\"line\": " + line + ", \"level\": " + std::to_string(level) +
+             ", \"text\": " + JsonString(Cp932ToUtf8(m.ItemTexts()[k])) +
+             ", \"tree_text\": " + JsonString(Cp932ToUtf8(m.TreeTexts()[k])) + "}";
+    } else {
+      out += line + '\t' + std::to_string(level) + '\t' +
+             Cp932ToUtf8(o.tree ? m.TreeTexts()[k] : m.ItemTexts()[k]) + '\n';
+    }
+    first = false;
   }
+  if (json) out += first ? "]\n" : "\n]\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitFound;
 }
 
@@ -141,9 +183,15 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitFound;
   }
+  if (o.mode == Mode::Version) {
+    std::fputs("kivra-outline " KIVRA_VERSION "\n", stdout);
+    return kExitFound;
+  }
   StderrMessages messages;
   try {
-    const int status = o.mode == Mode::Grep ? RunGrep(o) : RunOutline(o, messages);
+    const int status = o.mode == Mode::Grep         ? RunGrep(o)
+                       : o.mode == Mode::ListStyles ? RunListStyles(o, messages)
+                                                    : RunOutline(o, messages);
     if (std::fflush(stdout) != 0) {
       Complain("cannot write the output");
       return kExitError;
