@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kivra needs to build, run and test.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|package
+#   package: what scripts/package.sh needs to build and check the .deb.
 set -euo pipefail
 what="${1:-run}"
 
@@ -14,11 +15,15 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox mousepad featherpad x11-utils xdotool xclip dbus-x11
-  imagemagick time bc
+  imagemagick time bc python3
+)
+package_pkgs=(
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 
 pkgs=("${run_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}")
+[ "$what" = package ] && pkgs+=("${package_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do
