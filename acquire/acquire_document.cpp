@@ -1,7 +1,6 @@
 #include "acquire/acquire_document.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/kivra_error.h"
@@ -17,22 +16,13 @@ constexpr int kPollMs = 200;
 constexpr int kPollLimitMs = 10000;
 constexpr int kBeepAtRound = 10;  // two seconds
 
-const char kTempFileName[] = "kivratmp.tmp";
+// One document at a time: the private directory is emptied before it is
+// written, so the exclusive create never meets an old one.
+const char kClipboardDocumentName[] = "clipboard.txt";
 
 void Fail(AcquireContext& ctx, const char* utf8Message) {
   ctx.messages.ShowMessage(Utf8ToCp932(utf8Message), Topmost::Suspend);
   ctx.setStartEnabled(true);
-}
-
-void WriteDocumentFile(const std::string& path, const std::string& bytes) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // deleted just before it is written anew
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out)
-    throw FileError(Utf8ToCp932(path) +
-                    Utf8ToCp932(" に書き込めません"));
 }
 
 }  // namespace
@@ -84,21 +74,21 @@ AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
     }
     m.TempFilePath = chosen;
   } else {
-    m.TempFilePath = ctx.programDir + kTempFileName;
+    m.TempFilePath.clear();
     m.TargetWindowTitle = jumpTargetName;
 
     bool readClipboard = targetIsClipboard || documentSource == SourceClipboard();
     if (documentSource == SourceApplication() && !targetIsClipboard) {
       AppReadOutcome app;
       if (ctx.readFromApplication)
-        app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle,
-                                      m.TempFilePath);
+        app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle);
       if (!app.ok) {
         ctx.setStartEnabled(true);
         return AcquireResult::Failed;
       }
       waitTime = app.waitTime;
       readClipboard = !app.usedFileOutput;
+      if (app.usedFileOutput) m.TempFilePath = app.filePath;
     }
 
     if (readClipboard) {
@@ -106,17 +96,18 @@ AcquireResult AcquireDocument(AcquireContext& ctx, OutlineModel& m,
         Fail(ctx, "クリップボードにテキストが転送されていません");
         return AcquireResult::Failed;
       }
-      std::error_code ignored;
-      std::filesystem::remove(m.TempFilePath, ignored);
-      WriteDocumentFile(m.TempFilePath,
-                        ClipboardTextToDocument(ctx.clipboard.TextUtf8()));
+      // The user's text never lands where others can read it (0600, in a
+      // 0700 directory of this process), and no planted link is followed.
+      ctx.tempDir->RemoveFiles();
+      m.TempFilePath = ctx.tempDir->WriteNewFile(
+          kClipboardDocumentName, ClipboardTextToDocument(ctx.clipboard.TextUtf8()));
     }
   }
 
   if (m.TargetWindowTitle.empty()) m.TargetWindowTitle = jumpTargetName;
 
   std::error_code error;
-  if (!std::filesystem::exists(m.TempFilePath, error)) {
+  if (m.TempFilePath.empty() || !std::filesystem::exists(m.TempFilePath, error)) {
     Fail(ctx,
          "データ読み込みに失敗した模様。\r\n待ち時間を増やすか\r\n"
          "クリップボードを確かめるか\r\n再度開始からやり直す");

@@ -19,6 +19,7 @@
 #include "app/program_icon.h"
 #include "app/version.h"
 #include "common/kivra_error.h"
+#include "userfiles/system_file_search.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "platform/qt/qt_ports.h"
@@ -94,6 +95,8 @@ TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
     };
   }
   if (services_.programDir.empty()) services_.programDir = ProgramDir();
+  environment_ = services_.environment.value_or(UserEnvironment::FromProcess());
+  tempDir_ = std::make_unique<PrivateTempDir>(environment_);
   if (services_.helpFile.empty()) services_.helpFile = HelpFilePath();
   messages_ = std::make_unique<WindowMessages>(*this, *services_.boxes);
 
@@ -252,7 +255,8 @@ void TfrmKivra1::connectHandlers() {
 }
 
 bool TfrmKivra1::FormCreate() {
-  const LoadSystemFileResult loaded = LoadSystemFile(services_.programDir);
+  const LoadSystemFileResult loaded = LoadSystemFile(
+      services_.programDir, SystemFileCandidates(services_.programDir, environment_));
   if (!loaded.fatalMessage.empty()) {
     // At start-up the window is not topmost: the message is shown plainly.
     services_.boxes->ShowMessage(loaded.fatalMessage, Topmost::Keep);

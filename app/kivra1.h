@@ -8,12 +8,15 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/message_sink.h"
 #include "config/styles.h"
 #include "outline/outline_model.h"
 #include "platform/ports.h"
+#include "userfiles/private_temp_dir.h"
+#include "userfiles/user_environment.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +41,9 @@ struct KivraServices {
   std::function<std::string()> chooseFile;
   std::string programDir;  // default: the executable's directory
   std::string helpFile;    // default: HelpFilePath()
+  // Where the user's files are looked for and kept; default: this process's
+  // environment.
+  std::optional<UserEnvironment> environment;
 };
 
 class TfrmKivra1 : public QWidget {
@@ -139,6 +145,9 @@ class TfrmKivra1 : public QWidget {
   // the pseudo-style with an empty search text reuses them.
   StyleState style_;
   std::string programDir_;
+  UserEnvironment environment_;
+  // Emptied after every Start; removed with the window.
+  std::unique_ptr<PrivateTempDir> tempDir_;
   std::string systemFilePath_;
   int32_t waitTime_ = 0;
   bool created_ = false;

@@ -5,12 +5,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <ctime>
+
 #include "acquire/acquire_document.h"
 #include "app/kivra1.h"
 #include "jString/codec.h"
 #include "outline/extraction.h"
 #include "view/outline_view.h"
 #include "view/qt_list_box.h"
+#include "userfiles/readings_cache.h"
 
 #include "acquire/application/read_from_application.h"
 #include "jump/jump_to_heading.h"
@@ -54,15 +57,24 @@ void TfrmKivra1::RunStart() {
                          [this](bool enabled) { SetStartEnabled(enabled); },
                          services_.chooseFile,
                          {},
-                         programDir_};
-  acquire.readFromApplication = [this](const std::string& target, const std::string& title,
-                                       const std::string& file) {
-    AppReadContext app{*services_.desktop, *services_.clipboard, *services_.waiter,
-                       Messages(), [this](bool e) { SetStartEnabled(e); },
-                       systemFilePath_};
-    const AppReadResult r = ReadFromApplication(app, target, title, file);
-    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
+                         tempDir_.get()};
+  acquire.readFromApplication = [this](const std::string& target, const std::string& title) {
+    AppReadContext app{*services_.desktop,
+                       *services_.clipboard,
+                       *services_.waiter,
+                       Messages(),
+                       [this](bool e) { SetStartEnabled(e); },
+                       systemFilePath_,
+                       [this] { return NewReadingPath(environment_, std::time(nullptr)); }};
+    const AppReadResult r = ReadFromApplication(app, target, title);
+    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime, r.filePath};
   };
+  // The clipboard's text is on disk only until it has been read, whatever
+  // becomes of this Start.
+  struct RemoveWhenRead {
+    PrivateTempDir& dir;
+    ~RemoveWhenRead() { dir.RemoveFiles(); }
+  } removeWhenRead{*tempDir_};
   if (AcquireDocument(acquire, model_, FromQt(ComboBox1->currentText()),
                       FromQt(ComboBox2->currentText()), waitTime_) != AcquireResult::Ready) {
     SetStartEnabled(true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/kivra_error.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "vbfunc/activate_app_window.h"
@@ -75,8 +76,7 @@ std::string PathEntryScript(const std::string& path) {
 }
 
 AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTargetName,
-                                  const std::string& TargetWindowTitle,
-                                  const std::string& TempFilePath) {
+                                  const std::string& TargetWindowTitle) {
   ctx.clipboard.Clear();
   const int32_t waitTime = ReadWaitTime(ctx.systemFilePath);
   const std::vector<std::string> keys = ReadTargetKeys(
@@ -88,6 +88,16 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   if (selectAllScript.empty() && fileOutputScript.empty())
     return Fail(ctx, JumpTargetName + Cp932(" アプリでの全範囲指定またはファイル出力の方法がありません"),
                 waitTime);
+  // The reading's path is settled before any window is touched, so a
+  // refusal types nothing.
+  std::string TempFilePath;
+  if (!fileOutputScript.empty()) {
+    try {
+      TempFilePath = ctx.newReadingPath ? ctx.newReadingPath() : std::string();
+    } catch (const FileError& e) {
+      return Fail(ctx, e.message(), waitTime);
+    }
+  }
   if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0))
     return Fail(ctx, TargetWindowTitle + Cp932("が見つかりません"), waitTime);
 
@@ -95,7 +105,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   result.waitTime = waitTime;
   if (!fileOutputScript.empty()) {
     result.usedFileOutput = true;
-    if (FileExists(TempFilePath)) std::remove(TempFilePath.c_str());
+    result.filePath = TempFilePath;
     const WindowId mainWindow = ctx.desktop.ForegroundWindow();
     SendKeyScript(ctx.desktop, fileOutputScript);
     if (!WaitForDialog(ctx, mainWindow)) {

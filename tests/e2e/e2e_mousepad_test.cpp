@@ -191,8 +191,10 @@ std::vector<std::string> PlainHeadings(const OutlineModel& m) {
   return out;
 }
 
-AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
-  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath};
+AppReadContext ReadContext(Messages& messages, const std::string& sysPath,
+                           const std::string& readingPath = g->tempPath) {
+  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath,
+                        [readingPath] { return readingPath; }};
 }
 
 // Reads mousepad's document by select-all and copy, as a Start does.
@@ -200,7 +202,7 @@ void ReadBySelectAll() {
   ClickKivra();
   Messages messages;
   AppReadContext ctx = ReadContext(messages, g->sysPath);
-  const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget), g->tempPath);
+  const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget));
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
   EXPECT_FALSE(r.usedFileOutput);
   g->waitTime = r.waitTime;
@@ -309,8 +311,7 @@ TEST_F(MousepadE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   // The path holds every character that means something in a key script.
   const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-  const std::string temp = dir + "/kivratmp.tmp";
-  WriteFile(temp, "stale text of an earlier run\n");
+  const std::string temp = dir + "/reading-1.txt";
   const std::string sys = g->session->Home() + "/fileout.sys";
   std::string sysText = S("[待ち時間(msec)]\r\n1000\r\n[飛び先指定]\r\n対象:") + S(kTarget) +
                         S("\r\n全範:^a\r\nopen:^+s\r\n終了:\r\n[飛び先指定終了]\r\n");
@@ -318,10 +319,11 @@ TEST_F(MousepadE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
 
   ClickKivra();
   Messages messages;
-  AppReadContext ctx = ReadContext(messages, sys);
-  const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget), temp);
+  AppReadContext ctx = ReadContext(messages, sys, temp);
+  const AppReadResult r = ReadFromApplication(ctx, S(kTarget), S(kTarget));
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0]);
   EXPECT_TRUE(r.usedFileOutput);
+  EXPECT_EQ(r.filePath, temp);
   EXPECT_EQ(ReadFile(temp), kDocument);
   OutlineModel m;
   Extract(m, DocumentToCp932(ReadFile(temp)));
@@ -360,7 +362,7 @@ int main(int argc, char** argv) {
     const std::string docs = world.session->Home() + "/docs";
     if (std::system(("mkdir -p '" + docs + "'").c_str()) != 0) world.skipReason = "mkdir failed";
     world.docPath = docs + "/manual.md";
-    world.tempPath = world.session->Home() + "/kivratmp.tmp";
+    world.tempPath = world.session->Home() + "/reading.txt";
     kivra::WriteFile(world.docPath, kivra::kDocument);
     world.editor = world.session->Launch({"mousepad", "--disable-server", world.docPath});
     if (!kivra::WaitForEditor(world.docPath)) world.skipReason = "mousepad did not open";
