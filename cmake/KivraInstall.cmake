@@ -38,7 +38,7 @@ add_custom_target(kivra_packaging_files ALL DEPENDS ${kivra_gz_outputs})
 install(FILES ${kivra_gz_dir}/kivra.1.gz ${kivra_gz_dir}/kivra-outline.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${kivra_pkg}/copyright ${kivra_gz_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kivra)
 
 # The Debian package (scripts/package.sh).
 set(CPACK_GENERATOR DEB)

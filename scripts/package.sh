@@ -22,7 +22,7 @@ rm -rf "$out"; mkdir -p "$out"
 rm -rf "$out/_CPack_Packages"
 deb=$(ls "$out"/kivra_*.deb)
 echo "== $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$top/packaging/org.kivra.Kivra.desktop" && echo "no findings"
