@@ -12,6 +12,7 @@
 #include "grep/tgrep.h"
 #include "jString/codec.h"
 #include "outline/extraction.h"
+#include "outline/utf8_in_place.h"
 #include "tools/cli_options.h"
 #include "tools/stderr_messages.h"
 #include "userfiles/system_file_search.h"
@@ -38,15 +39,23 @@ void Complain(const std::string& utf8) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// "-" is standard input, which may be a pipe, a file or a terminal.
-std::string DocumentPath(const Options& o) {
-  return o.document == kStdinOperand ? "/dev/stdin" : o.document;
+// The document's bytes in code page 932. Standard input is read from the
+// descriptor the tool was given: reopening /dev/stdin fails for a pipe made
+// by another user (runuser, sudo) and for a socket.
+std::string ReadDocument(const Options& o) {
+  if (o.document != kStdinOperand) return LoadDocument(o.document);
+  std::string bytes;
+  char chunk[1 << 16];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) bytes.append(chunk, got);
+  if (std::ferror(stdin)) throw FileError(Utf8ToCp932("標準入力を読めません"));
+  if (LooksLikeUtf8Document(bytes)) ConvertUtf8InPlace(bytes);
+  return bytes;
 }
 
 int RunGrep(const Options& o) {
   TGrep grep;
   grep.SetRegExp(Utf8ToCp932(o.pattern));
-  const std::string document = LoadDocument(DocumentPath(o));
+  const std::string document = ReadDocument(o);
   bool any = false;
   grep.OnMatch = [&any](TGrep&, const RE_LineInfo_t& info) {
     any = true;
@@ -129,7 +138,7 @@ std::string JsonString(const std::string& utf8) {
 int RunOutline(const Options& o, StderrMessages& messages) {
   StyleState st;
   if (!LoadStyle(o, st, messages)) return kExitError;
-  const std::string document = LoadDocument(DocumentPath(o));
+  const std::string document = ReadDocument(o);
 
   OutlineModel m;
   m.TreeDiagramFlag = st.TreeDiagramFlag;
