@@ -15,7 +15,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox mousepad featherpad x11-utils xdotool xclip dbus-x11
-  imagemagick time bc python3
+  imagemagick time bc python3 strace procps
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
