@@ -13,10 +13,10 @@
 #include "outline/extraction.h"
 #include "view/outline_view.h"
 #include "view/qt_list_box.h"
-#include "userfiles/readings_cache.h"
 
 #include "acquire/application/read_from_application.h"
 #include "jump/jump_to_heading.h"
+#include "userfiles/readings_cache.h"
 
 namespace kivra {
 
