@@ -11,8 +11,13 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/package-build"
 out="$top/build/package"
 
+# Debian's hardening flags (fortified functions, stack protector, full RELRO
+# with immediate binding), as a Debian build would use them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
-      -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF -DKIVRA_FUZZ=OFF -DKIVRA_SANITIZE=OFF)
+      -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF -DKIVRA_FUZZ=OFF -DKIVRA_SANITIZE=OFF
+      "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+      "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 command -v ccache >/dev/null && opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$top" -B "$build" -G "Unix Makefiles" "${opts[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
