@@ -1,7 +1,6 @@
 #include "acquire/acquire_document.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/kivra_error.h"
@@ -18,21 +17,13 @@ constexpr int kPollMs = 200;
 constexpr int kPollLimitMs = 10000;
 constexpr int kBeepAtRound = 10;  // two seconds
 
-const char kTempFileName[] = "kivratmp.tmp";
+// One document at a time: the private directory is emptied before it is
+// written, so the exclusive create never meets an old one.
+const char kClipboardDocumentName[] = "clipboard.txt";
 
 void Fail(AcquireContext& ctx, Msg message) {
   ctx.messages.ShowMessage(Message(message), Topmost::Suspend);
   ctx.setStartEnabled(true);
-}
-
-void WriteDocumentFile(const std::string& path, const std::string& bytes) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // deleted just before it is written anew
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out)
-    throw FileError(MessageWith(Msg::kCannotWrite, {Utf8ToCp932(path)}));
 }
 
 }  // namespace
@@ -84,15 +75,14 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
     }
     m.TempFilePath = chosen;
   } else {
-    m.TempFilePath = ctx.programDir + kTempFileName;
+    m.TempFilePath.clear();
     m.TargetWindowTitle = jumpTargetName;
 
     bool readClipboard = targetIsClipboard || documentSource == SourceClipboard();
     if (documentSource == SourceApplication() && !targetIsClipboard) {
       AppReadOutcome app;
       if (ctx.readFromApplication)
-        app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle,
-                                      m.TempFilePath);
+        app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle);
       // The wait time is loaded before anything can fail, and kept.
       waitTime = app.waitTime;
       if (!app.ok) {
@@ -100,6 +90,7 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
         return AcquireResult::Failed;
       }
       readClipboard = !app.usedFileOutput;
+      if (app.usedFileOutput) m.TempFilePath = app.filePath;
     }
 
     if (readClipboard) {
@@ -107,18 +98,19 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
         Fail(ctx, Msg::kNoClipboardText);
         return AcquireResult::Failed;
       }
-      std::error_code ignored;
-      std::filesystem::remove(m.TempFilePath, ignored);
+      // The user's text never lands where others can read it (0600, in a
+      // 0700 directory of this process), and no planted link is followed.
+      ctx.tempDir->RemoveFiles();
       const std::string text = ctx.clipboard.TextUtf8();
       if (documentSource == SourceApplication() && ctx.clipboardTaken) ctx.clipboardTaken();
-      WriteDocumentFile(m.TempFilePath, ClipboardTextToDocument(text));
+      m.TempFilePath = ctx.tempDir->WriteNewFile(kClipboardDocumentName, ClipboardTextToDocument(text));
     }
   }
 
   if (m.TargetWindowTitle.empty()) m.TargetWindowTitle = jumpTargetName;
 
   std::error_code error;
-  if (!std::filesystem::exists(m.TempFilePath, error)) {
+  if (m.TempFilePath.empty() || !std::filesystem::exists(m.TempFilePath, error)) {
     Fail(ctx, Msg::kReadingFailed);
     return AcquireResult::Failed;
   }

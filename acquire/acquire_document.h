@@ -9,6 +9,7 @@
 #include "common/user_messages.h"
 #include "common/run_state.h"
 #include "platform/ports.h"
+#include "userfiles/private_temp_dir.h"
 
 namespace kivra {
 
@@ -17,6 +18,7 @@ struct AppReadOutcome {
   bool ok = false;
   bool usedFileOutput = false;  // the application wrote the file itself
   int32_t waitTime = 0;
+  std::string filePath;  // the file it wrote (file output only)
 };
 
 struct AcquireContext {
@@ -26,11 +28,11 @@ struct AcquireContext {
   std::function<void(bool)> setStartEnabled;
   // Shows the file-open dialog; the chosen path, or empty after Cancel.
   std::function<std::string()> chooseFile;
-  // Drives the target application (jump target name, window title, file).
-  std::function<AppReadOutcome(const std::string&, const std::string&,
-                               const std::string&)>
-      readFromApplication;
-  std::string programDir;  // ends with '/'
+  // Drives the target application (jump target name, window title).
+  std::function<AppReadOutcome(const std::string&, const std::string&)> readFromApplication;
+  // The clipboard's text is written here for the Start to read; the caller
+  // removes it once read.
+  PrivateTempDir* tempDir = nullptr;
   // Called once the text an application copied at the program's request has
   // been read from the clipboard.
   std::function<void()> clipboardTaken;
@@ -44,9 +46,11 @@ std::string SourceFile();         // "ファイル"
 enum class AcquireResult { Ready, Failed, Cancelled };
 
 // Sets the run state m (JumpTargetName, TempFilePath, TargetWindowTitle).
-// Ready: a non-empty file is at m.TempFilePath. Failed: its message has been
-// shown. Cancelled: the file dialog was cancelled; nothing was shown. The
-// Start is enabled again at every end but Ready (after the message, if any).
+// Ready: a non-empty file is at m.TempFilePath: the chosen file, the
+// application's own copy, or a new file in ctx.tempDir. Failed: its message
+// has been shown. Cancelled: the file dialog was cancelled; nothing was
+// shown. The Start is enabled again at every end but Ready (after the
+// message, if any).
 // TempFilePath is a path in the file system's own encoding (UTF-8), never
 // converted, so that any file name opens.
 AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,

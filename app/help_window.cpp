@@ -5,14 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/fonts.h"
-
-#ifndef KIVRA_HELP_FILE
-#error "KIVRA_HELP_FILE must name the help file's absolute path"
-#endif
+#include "config/system_file.h"
+#include "userfiles/system_file_search.h"
 
 namespace kivra {
 
-std::string HelpFilePath() { return KIVRA_HELP_FILE; }
+// Beside the program after a build or in a portable copy, else the installed
+// one: found from where the program is, so a relocated prefix works.
+std::string HelpFilePath() { return FindHelpFile(ProgramDir()); }
 
 THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("HelpWindow"));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/message_sink.h"
@@ -38,6 +39,9 @@ struct KivraServices {
   std::function<std::string()> chooseFile;
   std::string programDir;  // default: the executable's directory
   std::string helpFile;    // default: HelpFilePath()
+  // Where the user's files are looked for and kept; default: this process's
+  // environment.
+  std::optional<UserEnvironment> environment;
 };
 
 class TfrmKivra1 : public QWidget {

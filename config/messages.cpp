@@ -12,6 +12,7 @@ namespace {
 // In the order of Msg, so that an entry is found by its index.
 constexpr MessageEntry kTable[] = {
     {Msg::kNoSystemFile, "%1 Kivraシステムファイルがありません"},
+    {Msg::kPlacesLookedAt, "\r\n\r\n探した場所:"},
     {Msg::kNoStyles, "Kivraのデータがありません"},
     {Msg::kNoMarks, "Kivraマークの記述がありません"},
     {Msg::kFileMissing, "ファイルがありません"},

@@ -14,6 +14,7 @@ namespace kivra {
 enum class Msg {
   // The system file and the styles.
   kNoSystemFile,       // "%1 Kivraシステムファイルがありません"
+  kPlacesLookedAt,     // the list of places after kNoSystemFile
   kNoStyles,           // "Kivraのデータがありません"
   kNoMarks,            // "Kivraマークの記述がありません"
   kFileMissing,        // reasons after a path that cannot be read

@@ -64,14 +64,30 @@ SystemFileLists ListSystemFile(const std::string& bytes) {
 }
 
 LoadSystemFileResult LoadSystemFile(const std::string& programDir) {
+  return LoadSystemFile(programDir, {programDir + "kivra.sys"});
+}
+
+LoadSystemFileResult LoadSystemFile(const std::string& programDir,
+                                    const std::vector<std::string>& places) {
   const syskeys::Texts& k = syskeys::Get();
   LoadSystemFileResult result;
   result.ProgramDir = programDir;
-  result.SystemFilePath = programDir + "kivra.sys";
 
-  struct stat st {};
-  if (stat(result.SystemFilePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    result.fatalMessage = MessageWith(Msg::kNoSystemFile, {Utf8ToCp932(result.SystemFilePath)});
+  for (const std::string& place : places) {
+    struct stat st {};
+    if (stat(place.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      result.SystemFilePath = place;
+      break;
+    }
+  }
+  if (result.SystemFilePath.empty()) {
+    const std::string first = places.empty() ? programDir + "kivra.sys" : places.front();
+    result.SystemFilePath = first;
+    result.fatalMessage = MessageWith(Msg::kNoSystemFile, {Utf8ToCp932(first)});
+    if (places.size() > 1) {
+      result.fatalMessage += Message(Msg::kPlacesLookedAt);
+      for (const std::string& place : places) result.fatalMessage += "\r\n" + Utf8ToCp932(place);
+    }
     return result;
   }
   std::string bytes;

@@ -51,6 +51,12 @@ struct LoadSystemFileResult {
 
 LoadSystemFileResult LoadSystemFile(const std::string& programDir);
 
+// The same, from the first of `places` that is a file (a folder does not
+// count). When none is, the missing-file message names the first place and,
+// when there are several, lists every place looked at.
+LoadSystemFileResult LoadSystemFile(const std::string& programDir,
+                                    const std::vector<std::string>& places);
+
 // Throws ConversionError ("'%s' は整数ではありません") or FileError.
 int32_t ReadWaitTime(const std::string& systemFilePath);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kivra needs to build, run and test.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|package
+#   package: what scripts/package.sh needs to build and check the .deb.
 set -euo pipefail
 what="${1:-run}"
 
@@ -16,11 +17,15 @@ test_pkgs=(
   xvfb xauth openbox x11-utils xdotool xclip dbus-x11
   # the editors that the end-to-end suite drives (tests/e2e/editor_rows.h)
   mousepad gedit kwrite pluma vim-gtk3 emacs-gtk featherpad
-  imagemagick time bc
+  imagemagick time bc python3 strace procps
+)
+package_pkgs=(
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 
 pkgs=("${run_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}")
+[ "$what" = package ] && pkgs+=("${package_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do

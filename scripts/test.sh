@@ -60,5 +60,15 @@ else
   echo "fuzz build FAILED"; failed=$((failed + 1))
 fi
 
+# --- installed package (begin) ---
+# The Debian package built, installed with apt-get, run as an ordinary user
+# on Xvfb (window, clipboard outline, private temporary files, nothing
+# written under the prefix), kivra-outline run without --system-file, then
+# purged. The script prints ctest's summary line, which tally counts.
+echo "== installed package"
+"$top/tests/package/installed_package_test.sh" 2>&1 | tee "$logs/package.log"
+tally "$logs/package.log"
+# --- installed package (end) ---
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

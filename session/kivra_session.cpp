@@ -1,5 +1,6 @@
 #include "session/kivra_session.h"
 
+#include <ctime>
 #include <optional>
 
 #include "acquire/acquire_document.h"
@@ -11,14 +12,18 @@
 #include "jump/jump_to_heading.h"
 #include "outline/extraction.h"
 #include "session/rejected_pattern.h"
+#include "userfiles/readings_cache.h"
+#include "userfiles/system_file_search.h"
 #include "view/search_box_state.h"
 
 namespace kivra {
 
-KivraSession::KivraSession(SessionPorts ports) : ports_(std::move(ports)) {}
+KivraSession::KivraSession(SessionPorts ports)
+    : ports_(std::move(ports)), tempDir_(ports_.environment) {}
 
 LoadSystemFileResult KivraSession::Open(const std::string& programDir) {
-  LoadSystemFileResult loaded = LoadSystemFile(programDir);
+  LoadSystemFileResult loaded =
+      LoadSystemFile(programDir, SystemFileCandidates(programDir, ports_.environment));
   if (loaded.fatalMessage.empty()) {
     programDir_ = loaded.ProgramDir;
     systemFilePath_ = loaded.SystemFilePath;
@@ -54,15 +59,22 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
 
   const auto setStartEnabled = [&screen](bool enabled) { screen.SetStartEnabled(enabled); };
   AcquireContext acquire{ports_.clipboard, ports_.waiter,  ports_.messages, setStartEnabled,
-                         ports_.chooseFile, {},             programDir_,  {}};
+                         ports_.chooseFile, {},             &tempDir_,  {}};
   acquire.readFromApplication = [this, &setStartEnabled, &acquire](const std::string& target,
-                                                         const std::string& title,
-                                                         const std::string& file) {
-    AppReadContext app{ports_.desktop, ports_.clipboard, ports_.waiter,
-                       ports_.messages, setStartEnabled, systemFilePath_, acquire.clipboardTaken};
-    const AppReadResult r = ReadFromApplication(app, target, title, file);
-    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime};
+                                                                   const std::string& title) {
+    AppReadContext app{ports_.desktop,  ports_.clipboard, ports_.waiter,
+                       ports_.messages, setStartEnabled,  systemFilePath_,
+                       acquire.clipboardTaken,
+                       [this] { return NewReadingPath(ports_.environment, std::time(nullptr)); }};
+    const AppReadResult r = ReadFromApplication(app, target, title);
+    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime, r.filePath};
   };
+  // The clipboard's text is on disk only until it has been read, whatever
+  // becomes of this Start.
+  struct RemoveWhenRead {
+    PrivateTempDir& dir;
+    ~RemoveWhenRead() { dir.RemoveFiles(); }
+  } removeWhenRead{tempDir_};
   // Reading from an application borrows the clipboard: the user's comes back
   // once the text is read, or on any failure.
   std::optional<ClipboardKeeper> keeper;

@@ -18,6 +18,8 @@
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 #include "session/start_screen.h"
+#include "userfiles/private_temp_dir.h"
+#include "userfiles/user_environment.h"
 
 namespace kivra {
 
@@ -30,6 +32,8 @@ struct SessionPorts {
   IDesktop& desktop;
   // Shows the file-open dialog; the chosen path (UTF-8), or empty.
   std::function<std::string()> chooseFile;
+  // Where the user's files are looked for and kept.
+  UserEnvironment environment;
 };
 
 // The user's choices at the moment of a Start (CP932 texts).
@@ -44,7 +48,9 @@ class KivraSession {
  public:
   explicit KivraSession(SessionPorts ports);
 
-  // Reads the system file in programDir (ending with '/'). On success the
+  // Reads the first system file of the search order (beside the program in
+  // programDir, ending with '/', then the user's and the system's
+  // configuration, then the installed sample). On success the
   // lists fill the target and style selectors; a non-empty fatalMessage
   // means the program must end after showing it.
   LoadSystemFileResult Open(const std::string& programDir);
@@ -77,6 +83,9 @@ class KivraSession {
   StyleState style_;
   std::string programDir_;
   std::string systemFilePath_;
+  // The clipboard's text of a Start, on disk only until it has been read;
+  // the directory goes with the session.
+  PrivateTempDir tempDir_;
   int32_t waitTime_ = 0;
   // False once an extraction has begun to overwrite the outline and not
   // finished it: the outline buttons then stay off.

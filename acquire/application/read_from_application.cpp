@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/messages.h"
+#include "common/kivra_error.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "vbfunc/activate_app_window.h"
@@ -92,8 +93,7 @@ std::string PathEntryScript(const std::string& path) {
 }
 
 AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTargetName,
-                                  const std::string& TargetWindowTitle,
-                                  const std::string& TempFilePath) {
+                                  const std::string& TargetWindowTitle) {
   ctx.clipboard.Clear();
   if (ctx.clipboardTaken) ctx.clipboardTaken();
   const int32_t waitTime = ReadWaitTime(ctx.systemFilePath);
@@ -105,6 +105,16 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
 
   if (selectAllScript.empty() && fileOutputScript.empty())
     return Fail(ctx, MessageWith(Msg::kNoReadScripts, {JumpTargetName}), waitTime);
+  // The reading's path is settled before any window is touched, so a
+  // refusal types nothing.
+  std::string TempFilePath;
+  if (!fileOutputScript.empty()) {
+    try {
+      TempFilePath = ctx.newReadingPath ? ctx.newReadingPath() : std::string();
+    } catch (const FileError& e) {
+      return Fail(ctx, e.message(), waitTime);
+    }
+  }
   // The program's own window is in front as the Start begins: it comes back
   // by its id, never by a title its help window may share.
   const WindowId kivra = ctx.desktop.ForegroundWindow();
@@ -115,7 +125,7 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   result.waitTime = waitTime;
   if (!fileOutputScript.empty()) {
     result.usedFileOutput = true;
-    if (FileExists(TempFilePath)) std::remove(TempFilePath.c_str());
+    result.filePath = TempFilePath;
     const WindowId mainWindow = ctx.desktop.ForegroundWindow();
     const std::vector<WindowId> windowsBefore = ctx.desktop.WindowsTopDown();
     SendKeyScript(ctx.desktop, fileOutputScript);

@@ -1,7 +1,7 @@
 // Reading the document out of a running application: bring its window to
 // the front and type the keystrokes the system file gives for it, either to
 // select all and copy (the caller then reads the clipboard) or to save the
-// text itself as the temporary file.
+// text itself under a new name that the caller's newReadingPath gives.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +24,17 @@ struct AppReadContext {
   // Called whenever the reading has changed the clipboard itself (cleared
   // it), so that the user's clipboard is put back only over that change.
   std::function<void()> clipboardTaken;
+  // A fresh path for a reading by file output, never one of an existing
+  // file: the editor goes on editing the copy it saves. Throws FileError
+  // (shown, nothing typed) when there is no place whose path can be typed.
+  std::function<std::string()> newReadingPath;
 };
 
 struct AppReadResult {
   bool ok = false;
   bool usedFileOutput = false;
   int32_t waitTime = 0;
+  std::string filePath;  // where the application saved the document (file output)
 };
 
 // Pauses between the scripts, and the bounds of the waits (all pump events).
@@ -46,12 +51,11 @@ inline constexpr int kSaveDialogSettleMs = 300;
 inline constexpr int kFileStableMs = 300;
 inline constexpr int kFileStableTimeoutMs = 10000;
 
-// JumpTargetName and TargetWindowTitle are code page 932; TempFilePath is a
-// path in the file system's encoding (UTF-8), typed into the save dialog
-// character by character. Throws ConversionError (wait time) / FileError.
+// JumpTargetName and TargetWindowTitle are code page 932; the reading's path
+// (UTF-8) is typed into the save dialog character by character. Throws
+// ConversionError (wait time) / FileError.
 AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTargetName,
-                                  const std::string& TargetWindowTitle,
-                                  const std::string& TempFilePath);
+                                  const std::string& TargetWindowTitle);
 
 // The script that types `path` (UTF-8) into a file-name field and confirms:
 // select the field's text, the path with every special character quoted,

@@ -2,11 +2,13 @@
 // the code waits: the clipboard wait, the document file, the file source and
 // the branches of the application source.
 #include "acquire/acquire_document.h"
+#include "userfiles/private_temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "jString/codec.h"
@@ -40,16 +42,25 @@ class AcquireTest : public ::testing::Test {
           ("kivra_acquire_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::create_directories(dir / "run");
+    UserEnvironment env;
+    env.xdgRuntimeDir = (dir / "run").string();
+    tempDir = std::make_unique<PrivateTempDir>(env);
+    ctx.tempDir = tempDir.get();
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    tempDir.reset();
+    fs::remove_all(dir);
+  }
 
   AcquireResult Acquire(const std::string& source, const std::string& target) {
     return AcquireDocument(ctx, m, Utf8ToCp932(source), Utf8ToCp932(target), waitTime);
   }
-  fs::path TempFile() const { return dir / "kivratmp.tmp"; }
+  // Where the clipboard's text is written: the private directory.
+  fs::path TempFile() const { return fs::path(tempDir->Path()) / "clipboard.txt"; }
 
   fs::path dir;
+  std::unique_ptr<PrivateTempDir> tempDir;
   RecordingMessages sink;
   FakeClipboard clipboard;
   FakeWaiter waiter;
@@ -66,20 +77,17 @@ class AcquireTest : public ::testing::Test {
                        ++dialogs;
                        return chosenFile;
                      },
-                     [this](const std::string& target, const std::string& title,
-                            const std::string& file) {
-                       appCalls.push_back(Cp932ToUtf8(target) + "|" + Cp932ToUtf8(title) +
-                                          "|" + file);
+                     [this](const std::string& target, const std::string& title) {
+                       appCalls.push_back(Cp932ToUtf8(target) + "|" + Cp932ToUtf8(title));
                        return appOutcome;
                      },
-                     "",
+                     nullptr,
                      {}};
   RunState m;
   int32_t waitTime = 0;
 };
 
 TEST_F(AcquireTest, EmptyClipboardBeepsAfterTwoSecondsAndGivesUpAfterTen) {
-  ctx.programDir = dir.string() + "/";
   int64_t beepAt = -1;
   sink.onBeep = [&](Beep) { beepAt = waiter.now; };
   EXPECT_EQ(Acquire("クリップボード", "クリップボード"), AcquireResult::Failed);
@@ -98,7 +106,6 @@ TEST_F(AcquireTest, EmptyClipboardBeepsAfterTwoSecondsAndGivesUpAfterTen) {
 }
 
 TEST_F(AcquireTest, TextArrivingDuringTheWaitIsWrittenAsCp932WithCrLf) {
-  ctx.programDir = dir.string() + "/";
   waiter.onWait = [&](int64_t now) {
     if (now >= 30 + 3 * 200) {
       clipboard.hasText = true;
@@ -113,12 +120,12 @@ TEST_F(AcquireTest, TextArrivingDuringTheWaitIsWrittenAsCp932WithCrLf) {
   EXPECT_EQ(ReadAll(TempFile()),
             Utf8ToCp932("見出し～一\r\nline two\r\nthree\r\nfour"));
   EXPECT_EQ(m.TempFilePath, TempFile().string());
+  EXPECT_EQ(fs::status(TempFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Cp932ToUtf8(m.TargetWindowTitle), "クリップボード");
   EXPECT_EQ(clipboard.text, "見出し〜一\nline two\rthree\r\nfour");  // left as it was
 }
 
 TEST_F(AcquireTest, TextAlreadyThereIsTakenAfterThirtyMillisecondsWithoutDisablingStart) {
-  ctx.programDir = dir.string() + "/";
   clipboard.SetTextUtf8("第一章\n");
   // Whatever the jump target is, the clipboard source reads the clipboard,
   // and the application source with the clipboard target drives nothing.
@@ -140,31 +147,30 @@ TEST_F(AcquireTest, TextAlreadyThereIsTakenAfterThirtyMillisecondsWithoutDisabli
 }
 
 TEST_F(AcquireTest, ApplicationSourceDrivesTheTargetAndThenReadsTheClipboard) {
-  ctx.programDir = dir.string() + "/";
-  appOutcome = {true, false, 750};
+  appOutcome = {true, false, 750, ""};
   clipboard.SetTextUtf8("text copied by the editor");
   EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
   ASSERT_EQ(appCalls.size(), 1u);
-  EXPECT_EQ(appCalls[0], "エディタ|エディタ|" + TempFile().string());
+  EXPECT_EQ(appCalls[0], "エディタ|エディタ");
   EXPECT_EQ(waitTime, 750);
   EXPECT_EQ(ReadAll(TempFile()), "text copied by the editor");
 }
 
 TEST_F(AcquireTest, ApplicationThatSavedTheFileItselfLeavesTheClipboardAlone) {
-  ctx.programDir = dir.string() + "/";
-  appOutcome = {true, true, 0};
-  std::ofstream(TempFile(), std::ios::binary) << "saved by the editor\r\n";
+  const fs::path saved = dir / "reading-20261216-063000.txt";
+  appOutcome = {true, true, 0, saved.string()};
+  std::ofstream(saved, std::ios::binary) << "saved by the editor\r\n";
   EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
   EXPECT_EQ(clipboard.reads, 0);
   EXPECT_TRUE(waiter.waits.empty());
-  EXPECT_EQ(ReadAll(TempFile()), "saved by the editor\r\n");
+  EXPECT_EQ(m.TempFilePath, saved.string()) << "the application's own copy is read";
+  EXPECT_FALSE(fs::exists(TempFile()));
 }
 
 TEST_F(AcquireTest, FailedApplicationReadEndsWithStartEnabled) {
-  ctx.programDir = dir.string() + "/";
   // The reading loaded its wait time before it failed: the next jump waits it.
   waitTime = 500;
-  appOutcome = {false, false, 1200};
+  appOutcome = {false, false, 1200, ""};
   EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Failed);
   EXPECT_EQ(startEnabled, std::vector<bool>{true});
   EXPECT_EQ(clipboard.reads, 0);

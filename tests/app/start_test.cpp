@@ -56,7 +56,7 @@ TEST_F(StartTest, OutlinesFilesInEitherEncodingAndEitherLineBreak) {
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(window->Session().Run().TempFilePath, path);
   }
-  EXPECT_FALSE(fs::exists(dir / "kivratmp.tmp")) << "a chosen file is read in place";
+  EXPECT_TRUE(fs::is_empty(dir / "run")) << "a chosen file is read in place";
 }
 
 TEST_F(StartTest, OutlinesTheClipboardThroughTheTemporaryFile) {
@@ -65,9 +65,14 @@ TEST_F(StartTest, OutlinesTheClipboardThroughTheTemporaryFile) {
   window->ComboBox1->setCurrentIndex(1);  // クリップボード
   window->btnStart->click();
   ExpectConstitutionOutline();
-  const std::string written = ReadAll((dir / "kivratmp.tmp").string());
-  EXPECT_EQ(written.substr(0, 18), Utf8ToCp932("昭和二十一年憲法\r\n"));
+  // Written into the window's private directory, and removed once read.
+  const fs::path written = window->Model().TempFilePath;
+  EXPECT_EQ(written.parent_path(), dir / "run" / ("kivra-" + std::to_string(::getpid())));
+  EXPECT_FALSE(fs::exists(written));
+  EXPECT_EQ(fs::status(written.parent_path()).permissions(), fs::perms::owner_all);
   EXPECT_EQ(waiter.waits, std::vector<int>{30});
+  window.reset();
+  EXPECT_FALSE(fs::exists(written.parent_path())) << "the directory goes with the window";
 }
 
 TEST_F(StartTest, LevelButtonsAndTreeToggleWorkOnTheNewOutline) {

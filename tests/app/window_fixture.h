@@ -61,7 +61,17 @@ class WindowFixture : public ::testing::Test {
           ("kivra_window_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::create_directories(dir / "run");
+  }
+
+  // The user's places, all inside the test's folder, none holding a file
+  // unless a test puts one there.
+  UserEnvironment Environment() const {
+    UserEnvironment env;
+    env.home = (dir / "home").string();
+    env.xdgConfigDirs = (dir / "etc").string();
+    env.xdgRuntimeDir = (dir / "run").string();
+    return env;
   }
   void TearDown() override {
     window.reset();
@@ -81,6 +91,7 @@ class WindowFixture : public ::testing::Test {
       return chosenFile;
     };
     s.programDir = dir.string() + "/";
+    s.environment = Environment();
     s.helpFile = helpFile.empty() ? (dir / "KIVRA.hlp").string() : helpFile;
     window = std::make_unique<TfrmKivra1>(s);
     return *window;

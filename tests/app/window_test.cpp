@@ -29,12 +29,28 @@ TEST_F(WindowFixture, StartUpEndsWithAPlainMessageWhenTheSystemFileFails) {
     fs::remove(dir / "kivra.sys");
     sink.shown.clear();
     Create(c.file);
+    const std::string d = dir.string();
     const std::string expected =
-        c.file == nullptr ? dir.string() + "/kivra.sys Kivraシステムファイルがありません" : c.message;
+        c.file == nullptr
+            ? d + "/kivra.sys Kivraシステムファイルがありません\r\n\r\n探した場所:\r\n" + d +
+                  "/kivra.sys\r\n" + d + "/home/.config/kivra/kivra.sys\r\n" + d +
+                  "/etc/kivra/kivra.sys\r\n" + dir.parent_path().string() + "/share/kivra/kivra.sys"
+            : c.message;
     EXPECT_FALSE(window->Created());
     ASSERT_EQ(sink.Texts(), std::vector<std::string>{expected});
     EXPECT_EQ(sink.shown[0].mode, Topmost::Keep);
   }
+}
+
+TEST_F(WindowFixture, SystemFileOfTheUsersConfigurationIsUsedWhenNoneIsBesideTheProgram) {
+  fs::create_directories(dir / "home/.config/kivra");
+  WriteSystemFile(dir / "home/.config/kivra/kivra.sys",
+                  "表題:私の様式\n^#\n終了:\n");
+  TfrmKivra1& w = Create(nullptr);
+  ASSERT_TRUE(w.Created()) << (sink.messages.empty() ? "" : sink.Texts()[0]);
+  ASSERT_EQ(w.StyleBox1->count(), 2);
+  EXPECT_EQ(w.StyleBox1->itemText(0), QStringLiteral("私の様式"));
+  EXPECT_EQ(w.SystemFilePath(), (dir / "home/.config/kivra/kivra.sys").string());
 }
 
 TEST_F(WindowFixture, ControlsHaveTheirNamesCaptionsTipsAndPlaces) {

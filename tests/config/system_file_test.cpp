@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,38 @@ TEST_F(LoadSystemFileTest, NonAsciiProgramDirIsShownInCp932) {
   const LoadSystemFileResult r = LoadSystemFile(sub);
   EXPECT_EQ(r.SystemFilePath, sub + "kivra.sys") << "the path stays as on disk";
   EXPECT_EQ(r.fatalMessage, Sj((sub + "kivra.sys Kivraシステムファイルがありません").c_str()));
+}
+
+TEST_F(LoadSystemFileTest, TheFirstFileOfSeveralPlacesIsLoaded) {
+  namespace fs = std::filesystem;
+  const std::string user = Dir() + "user/kivra.sys";
+  const std::string sample = Dir() + "share/kivra.sys";
+  fs::create_directories(Dir() + "user");
+  fs::create_directories(Dir() + "share");
+  std::ofstream(sample, std::ios::binary) << ExampleFile();
+  fs::create_directory(user);  // a folder in the user's place is passed over
+  const std::vector<std::string> places = {Dir() + "kivra.sys", user, sample};
+  LoadSystemFileResult r = LoadSystemFile(Dir(), places);
+  EXPECT_EQ(r.fatalMessage, "");
+  EXPECT_EQ(r.SystemFilePath, sample);
+  EXPECT_EQ(r.lists.styles.size(), 4u);
+
+  fs::remove(user);
+  std::ofstream(user, std::ios::binary) << Sj("表題:私の\r\n^x\r\n終了:\r\n");
+  r = LoadSystemFile(Dir(), places);
+  EXPECT_EQ(r.SystemFilePath, user);
+  EXPECT_EQ(r.lists.styles, SjList({"私の", "文字列読み込み"}));
+}
+
+TEST_F(LoadSystemFileTest, MissingEverywhereKeepsTheWordsAndListsThePlaces) {
+  const std::vector<std::string> places = {Dir() + "kivra.sys", Dir() + "設定/kivra.sys",
+                                           "/nonexistent/share/kivra/kivra.sys"};
+  const LoadSystemFileResult r = LoadSystemFile(Dir(), places);
+  EXPECT_EQ(r.fatalMessage,
+            Sj((Dir() + "kivra.sys Kivraシステムファイルがありません\r\n\r\n探した場所:\r\n" +
+                Dir() + "kivra.sys\r\n" + Dir() + "設定/kivra.sys\r\n" +
+                "/nonexistent/share/kivra/kivra.sys")
+                   .c_str()));
 }
 
 TEST(ProgramDir, IsTheTestExecutablesFolder) {

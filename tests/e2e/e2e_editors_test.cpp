@@ -283,7 +283,8 @@ std::vector<std::string> ExpectedHeadings() {
 }
 
 AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
-  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {}};
+  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {},
+                        [] { return g->tempPath; }};
 }
 
 std::string Target() { return S(g->row->target); }
@@ -293,7 +294,7 @@ void ReadBySelectAll() {
   ClickKivra();
   Messages messages;
   AppReadContext ctx = ReadContext(messages, g->sysPath);
-  const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), g->tempPath);
+  const AppReadResult r = ReadFromApplication(ctx, Target(), Target());
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_FALSE(r.usedFileOutput);
   g->waitTime = r.waitTime;
@@ -439,8 +440,8 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   // The path holds every character that means something in a key script.
   const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
   std::filesystem::create_directories(dir);
-  const std::string temp = dir + "/kivratmp.tmp";
-  WriteFile(temp, "stale text of an earlier run\n");
+  // Each reading saves under a new name: the editor goes on editing it.
+  const std::string temp = dir + "/reading-1.txt";
   const std::string sys = g->session->Home() + "/fileout.sys";
   WriteFile(sys, S("[待ち時間(msec)]\r\n1000\r\n[飛び先指定]\r\n対象:") + Target() +
                      S("\r\n全範:^a\r\nopen:") + g->row->saveAsScript +
@@ -449,7 +450,8 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   ClickKivra();
   Messages messages;
   AppReadContext ctx = ReadContext(messages, sys);
-  const AppReadResult r = ReadFromApplication(ctx, Target(), Target(), temp);
+  ctx.newReadingPath = [&temp] { return temp; };
+  const AppReadResult r = ReadFromApplication(ctx, Target(), Target());
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_TRUE(r.usedFileOutput);
   EXPECT_EQ(ReadFile(temp), kDocument);

@@ -42,14 +42,18 @@ class AppReadTest : public ::testing::Test {
     desktop.SetForeground(kivra);
     clipboard.hasText = true;
     clipboard.text = "old";
-    tempPath = sys.Dir() + "/kivratmp.tmp";
+    tempPath = sys.Dir() + "/reading-1.txt";
   }
 
   AppReadResult Read(const std::string& target, const std::string& title) {
-    AppReadContext ctx{desktop, clipboard, waiter, messages,
-                       [&](bool e) { enabled.push_back(e); }, sys.Path(), {}};
+    AppReadContext ctx{desktop,    clipboard, waiter, messages, [&](bool e) { enabled.push_back(e); },
+                       sys.Path(), {},        [&] {
+                         ++readingPathsAsked;
+                         if (!readingRefusal.empty()) throw FileError(readingRefusal);
+                         return tempPath;
+                       }};
     desktop.ClearKeyLog();
-    return ReadFromApplication(ctx, target, title, tempPath);
+    return ReadFromApplication(ctx, target, title);
   }
 
   // The log the path entry leaves, computed by the sender itself.
@@ -66,6 +70,8 @@ class AppReadTest : public ::testing::Test {
   testing::TempSystemFile sys;
   std::vector<bool> enabled;
   std::string tempPath;
+  int readingPathsAsked = 0;
+  std::string readingRefusal;  // thrown by the reading path's provider when set
   WindowId kivra = 0, app = 0;
 };
 
@@ -110,20 +116,17 @@ TEST_F(AppReadTest, TargetNotRunningIsReportedWithItsTitle) {
 
 TEST_F(AppReadTest, WaitTimeThatIsNoIntegerThrows) {
   testing::TempSystemFile bad("[待ち時間(msec)]\n1s\n[飛び先指定]\n[飛び先指定終了]\n");
-  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path(), {}};
-  EXPECT_THROW(ReadFromApplication(ctx, "Copier", "Copier", tempPath), ConversionError);
+  AppReadContext ctx{desktop, clipboard, waiter, messages, [](bool) {}, bad.Path(), {}, {}};
+  EXPECT_THROW(ReadFromApplication(ctx, "Copier", "Copier"), ConversionError);
   EXPECT_FALSE(clipboard.hasText);
 }
 
 // The save dialog opens some time after the file-output script; the path is
 // typed only once it is in front, and the application writes the file.
 TEST_F(AppReadTest, FileOutputTypesThePathIntoTheDialogOnceItIsInFront) {
-  std::ofstream(tempPath) << "stale";
-  bool staleSeenWhenDialogOpened = true;
   WindowId dialog = 0;
   waiter.onWait = [&](int64_t now) {
     if (dialog == 0 && now >= 400) {  // the dialog maps after 0.4 s
-      staleSeenWhenDialogOpened = std::filesystem::exists(tempPath);
       dialog = desktop.AddWindow("Save As").id;
       desktop.SetForeground(dialog);
     }
@@ -133,7 +136,8 @@ TEST_F(AppReadTest, FileOutputTypesThePathIntoTheDialogOnceItIsInFront) {
   const AppReadResult r = Read("Saver", "Copier");
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(r.usedFileOutput);
-  EXPECT_FALSE(staleSeenWhenDialogOpened);
+  EXPECT_EQ(r.filePath, tempPath);
+  EXPECT_EQ(readingPathsAsked, 1);
   const std::string log = desktop.KeyLog();
   // ctrl+shift+s, the waits for the dialog, then the path and Enter.
   const size_t pathAt = log.find(PathKeys());
@@ -187,6 +191,26 @@ TEST_F(AppReadTest, SaveDialogMustBeANewWindowOfTheTargetsProcess) {
     Read("Saver", "Copier");
     EXPECT_EQ(desktop.KeyLog().find("D0d") != std::string::npos, c.typed) << desktop.KeyLog();
   }
+}
+
+// Without a place whose path every keyboard layout can type, the reading is
+// refused before any window is brought forward or any key typed.
+TEST_F(AppReadTest, FileOutputWithoutATypeablePathIsRefusedBeforeAnyKey) {
+  readingRefusal = S("ファイル出力で読み込む先のフォルダがありません。");
+  const AppReadResult r = Read("Saver", "Copier");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(desktop.KeyLog(), "[clear]");
+  EXPECT_TRUE(desktop.frontRequests.empty());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, readingRefusal);
+  EXPECT_EQ(r.waitTime, 1500);
+  EXPECT_EQ(enabled, std::vector<bool>{true});
+}
+
+TEST_F(AppReadTest, SelectAllNeedsNoReadingPath) {
+  readingRefusal = S("使われないはず");
+  EXPECT_TRUE(Read("Copier", "Copier").ok);
+  EXPECT_EQ(readingPathsAsked, 0);
 }
 
 TEST_F(AppReadTest, FileOutputWithoutDialogIsReportedAndNoPathIsTyped) {

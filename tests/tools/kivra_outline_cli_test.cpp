@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace kivra {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProcessInput;
 using testing::ProcessResult;
 using testing::RunProcess;
 
@@ -60,6 +62,11 @@ std::string ToSystemFileBytes(const std::string& utf8) {
   return Utf8ToCp932(crlf);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -82,9 +89,12 @@ class KivraOutlineCli : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
-  ProcessResult Outline(std::vector<std::string> args) {
+  std::vector<std::string> WithSystemFile(std::vector<std::string> args) const {
     args.insert(args.begin(), {"--system-file", systemFile});
-    return RunProcess(kKivraOutline, args);
+    return args;
+  }
+  ProcessResult Outline(std::vector<std::string> args) {
+    return RunProcess(kKivraOutline, WithSystemFile(std::move(args)));
   }
 
   fs::path dir;
@@ -95,24 +105,26 @@ const std::string kPlainSjis = (kTestData / "kenpo-plain.sjis.txt").string();
 const std::string kPlainUtf8 = (kTestData / "kenpo-plain.utf8.txt").string();
 const std::string kMarkdownUtf8 = (kTestData / "kenpo-md.utf8.txt").string();
 
-TEST_F(KivraOutlineCli, StyleOutlineAtTheInitialLevelAndDeeper) {
-  // Without --level the style's initial level (1 here) applies: the title and
-  // the eleven chapters.
-  const ProcessResult top = Outline({"--style", "章と条", kPlainSjis});
-  ASSERT_EQ(top.status, 0) << top.err;
-  const auto lines = Lines(top.out);
-  ASSERT_EQ(lines.size(), 12u);
+TEST_F(KivraOutlineCli, EveryLevelByDefaultAndLevelFiltersLikeTheList) {
+  // Without --level every item of every level: the title, the eleven
+  // chapters and the 103 articles, in document order.
+  const ProcessResult all = Outline({"--style", "章と条", kPlainSjis});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const auto lines = Lines(all.out);
+  ASSERT_EQ(lines.size(), 1u + 11u + 103u);
   EXPECT_EQ(lines[0], "1\t1\t昭和二十一年憲法");
   EXPECT_EQ(lines[1], "7\t1\t第一章　天皇");
-  EXPECT_EQ(lines[2], "28\t1\t第二章　戦争の放棄");
-  EXPECT_TRUE(top.err.empty()) << top.err;
+  EXPECT_EQ(lines[2].rfind("8\t2\t第一条　天皇は、日本国の象徴であり", 0), 0u) << lines[2];
+  EXPECT_EQ(lines.back().rfind("194\t2\t第百三条", 0), 0u) << lines.back();
+  EXPECT_TRUE(all.err.empty()) << all.err;
 
-  const ProcessResult deep = Outline({"--style", "章と条", "--level", "2", kPlainSjis});
-  ASSERT_EQ(deep.status, 0);
-  const auto all = Lines(deep.out);
-  ASSERT_EQ(all.size(), 1u + 11u + 103u);
-  EXPECT_EQ(all[2].rfind("8\t2\t第一条　天皇は、日本国の象徴であり", 0), 0u) << all[2];
-  EXPECT_EQ(all.back().rfind("194\t2\t第百三条", 0), 0u) << all.back();
+  // --level 1: what the list shows at level 1, the title and the chapters.
+  const ProcessResult top = Outline({"--style", "章と条", "--level", "1", kPlainSjis});
+  ASSERT_EQ(top.status, 0);
+  const auto chapters = Lines(top.out);
+  ASSERT_EQ(chapters.size(), 12u);
+  EXPECT_EQ(chapters[2], "28\t1\t第二章　戦争の放棄");
+  EXPECT_EQ(Outline({"--style", "章と条", "--level", "2", kPlainSjis}).out, all.out);
 }
 
 TEST_F(KivraOutlineCli, Utf8DocumentWithLfGivesTheSameOutlineAsCp932WithCrLf) {
@@ -129,13 +141,128 @@ TEST_F(KivraOutlineCli, Utf8DocumentWithLfGivesTheSameOutlineAsCp932WithCrLf) {
   EXPECT_EQ(lines[6].rfind("12\t3\t○２　天皇は、法律の定めるところにより", 0), 0u) << lines[6];
 }
 
-TEST_F(KivraOutlineCli, InitialLevelOfTheStyleIsTheDefaultAndIsLoweredToTheDeepest) {
-  // 初階:2 shows chapters and articles.
-  const auto two = Lines(Outline({"--style", "章と条と項", kPlainSjis}).out);
-  EXPECT_EQ(two.size(), 1u + 11u + 103u);
-  // 初階:9 in a four-level outline shows all four levels.
+TEST_F(KivraOutlineCli, TheStylesInitialLevelDoesNotLimitTheDefault) {
+  // 初階:2 in a three-level outline: still all three levels.
+  const auto three = Lines(Outline({"--style", "章と条と項", kPlainSjis}).out);
+  EXPECT_EQ(three.size(), 1u + 11u + 103u + 57u);
+  EXPECT_EQ(Lines(Outline({"--style", "章と条と項", "--level", "2", kPlainSjis}).out).size(),
+            1u + 11u + 103u);
   const auto md = Lines(Outline({"--style", "マークダウン", kMarkdownUtf8}).out);
   EXPECT_EQ(md.size(), 1u + 12u + 103u + 74u);
+}
+
+TEST_F(KivraOutlineCli, StandardInputWhenTheDocumentIsDashOrMissing) {
+  const ProcessResult file = Outline({"--style", "章と条", kPlainUtf8});
+  ASSERT_EQ(file.status, 0);
+  ProcessInput piped;
+  piped.stdinBytes = ReadFile(kPlainUtf8);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--style", "章と条", "-"}, {"--style", "章と条"}}) {
+    const ProcessResult r = RunProcess(kKivraOutline, WithSystemFile(args), piped);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, file.out);
+  }
+  // A code page 932 document through the pipe too, and --grep.
+  piped.stdinBytes = ReadFile(kPlainSjis);
+  EXPECT_EQ(RunProcess(kKivraOutline, WithSystemFile({"--style", "章と条", "-"}), piped).out,
+            file.out);
+  const ProcessResult grep = RunProcess(kKivraOutline, {"--grep", "^第二章"}, piped);
+  EXPECT_EQ(grep.out, "28:第二章　戦争の放棄\n");
+  // Nothing on standard input: nothing matched.
+  piped.stdinBytes = "";
+  EXPECT_EQ(RunProcess(kKivraOutline, WithSystemFile({"--style", "章と条"}), piped).status, 1);
+}
+
+// The JSON output, read back by Python's json module, carries exactly what
+// the tab-separated output does, also for texts JSON must escape.
+TEST_F(KivraOutlineCli, JsonIsReadBackByAJsonParser) {
+  const std::string doc = Write("escapes.md",
+                                "# Title \"quoted\" and \\back\\slash\n"
+                                "text\n"
+                                "## tab\there\n"
+                                "### 第一条　日本語\n"
+                                "## second\n");
+  const char kToTsv[] =
+      "import json, sys\n"
+      "items = json.load(sys.stdin)\n"
+      "assert isinstance(items, list)\n"
+      "for i in items:\n"
+      "    assert sorted(i) == ['level', 'line', 'text', 'tree_text'], i\n"
+      "    assert type(i['line']) is int and type(i['level']) is int\n"
+      "    print('%d\\t%d\\t%s\\t%s' % (i['line'], i['level'], i['text'], i['tree_text']))\n";
+  const ProcessResult json = Outline({"--style", "マークダウン", "--format", "json", doc});
+  ASSERT_EQ(json.status, 0) << json.err;
+  ProcessInput in;
+  in.stdinBytes = json.out;
+  const ProcessResult parsed = RunProcess("/usr/bin/python3", {"-c", kToTsv}, in);
+  ASSERT_EQ(parsed.status, 0) << parsed.err << json.out;
+
+  const auto plain = Lines(Outline({"--style", "マークダウン", doc}).out);
+  const auto tree = Lines(Outline({"--style", "マークダウン", "--tree", doc}).out);
+  ASSERT_EQ(plain.size(), 4u);
+  std::string expected;
+  for (size_t i = 0; i < plain.size(); ++i)
+    expected += plain[i] + "\t" + tree[i].substr(tree[i].find('\t', tree[i].find('\t') + 1) + 1) + "\n";
+  EXPECT_EQ(parsed.out, expected);
+  EXPECT_NE(parsed.out.find("1\t1\t# Title \"quoted\" and \\back\\slash\t"), std::string::npos)
+      << parsed.out;
+
+  // Nothing matched: exit 1 and no output at all, as with tsv.
+  const ProcessResult none = Outline({"--search", "^zzz", "--format", "json", doc});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  // --level filters the JSON the same way.
+  in.stdinBytes = Outline({"--style", "マークダウン", "--format=json", "--level", "1", doc}).out;
+  EXPECT_EQ(Lines(RunProcess("/usr/bin/python3", {"-c", kToTsv}, in).out).size(), 1u);
+}
+
+TEST_F(KivraOutlineCli, ListStylesPrintsTheTitlesOfTheSystemFile) {
+  const ProcessResult r = Outline({"--list-styles"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"章と条", "章と条と項", "マークダウン",
+                                                    "壊れた見出し", "十段", "英語"}));
+  EXPECT_TRUE(r.err.empty());
+}
+
+TEST_F(KivraOutlineCli, VersionIsTheProgramsVersion) {
+  const ProcessResult r = RunProcess(kKivraOutline, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("kivra-outline ") + KIVRA_VERSION + "\n");
+}
+
+// Without --system-file the tool looks where the window looks: beside
+// itself, the user's configuration, the system's, then the installed sample.
+TEST_F(KivraOutlineCli, SystemFileSearchOrderWithoutSystemFileOption) {
+  const fs::path bin = dir / "prefix/bin";
+  fs::create_directories(bin);
+  fs::copy_file(kKivraOutline, bin / "kivra-outline");
+  const std::string copy = (bin / "kivra-outline").string();
+  auto put = [&](const fs::path& at, const std::string& title) {
+    fs::create_directories(at.parent_path());
+    std::ofstream(at, std::ios::binary)
+        << ToSystemFileBytes("表題:" + title + "\n^x\n終了:\n");
+  };
+  const ProcessInput env{std::nullopt,
+                         {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=",
+                          "XDG_CONFIG_DIRS=" + (dir / "etc").string()}};
+  auto styles = [&] { return RunProcess(copy, {"--list-styles"}, env); };
+
+  const ProcessResult missing = styles();
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find((bin / "kivra.sys").string() + " Kivraシステムファイルがありません"),
+            std::string::npos) << missing.err;
+  for (const fs::path& place : {dir / "home/.config/kivra/kivra.sys", dir / "etc/kivra/kivra.sys",
+                                dir / "prefix/share/kivra/kivra.sys"})
+    EXPECT_NE(missing.err.find("\n" + place.string()), std::string::npos) << missing.err;
+
+  put(dir / "prefix/share/kivra/kivra.sys", "sample");
+  EXPECT_EQ(styles().out, "sample\n");
+  put(dir / "etc/kivra/kivra.sys", "system");
+  EXPECT_EQ(styles().out, "system\n");
+  put(dir / "home/.config/kivra/kivra.sys", "user");
+  EXPECT_EQ(styles().out, "user\n");
+  put(bin / "kivra.sys", "portable");
+  EXPECT_EQ(styles().out, "portable\n");
 }
 
 TEST_F(KivraOutlineCli, TreeTexts) {
@@ -204,7 +331,8 @@ TEST_F(KivraOutlineCli, FailuresExitWithTwoAndSayWhy) {
        "ファイルがありません: " + missingDoc},
       {"missing system file", {"--system-file", (dir / "none.sys").string(), "--search", "x", kPlainSjis},
        (dir / "none.sys").string() + " Kivraシステムファイルがありません"},
-      {"no document", {"--search", "x"}, "usage:"},
+      {"list-styles with a document", {"--list-styles", kPlainSjis}, "--list-styles"},
+      {"unknown format", {"--search", "x", "--format", "xml", kPlainSjis}, "--format"},
       {"two documents", {"--search", "x", kPlainSjis, kPlainSjis}, "usage:"},
       {"style and search", {"--style", "a", "--search", "x", kPlainSjis}, "usage:"},
       {"neither style nor search", {kPlainSjis}, "usage:"},
@@ -228,14 +356,15 @@ TEST_F(KivraOutlineCli, HelpPrintsUsage) {
   const ProcessResult r = RunProcess(kKivraOutline, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: kivra-outline", 0), 0u);
-  EXPECT_NE(r.out.find("--grep PATTERN DOCUMENT"), std::string::npos);
+  EXPECT_NE(r.out.find("--grep PATTERN [DOCUMENT | -]"), std::string::npos);
+  EXPECT_NE(r.out.find("Exit status"), std::string::npos);
 }
 
 TEST_F(KivraOutlineCli, SystemFileBesideTheExecutableIsTheDefault) {
   const fs::path copy = dir / "kivra-outline";
   fs::copy_file(kKivraOutline, copy);
   fs::copy_file(systemFile, dir / "kivra.sys");
-  const ProcessResult r = RunProcess(copy.string(), {"--style", "章と条", kPlainUtf8});
+  const ProcessResult r = RunProcess(copy.string(), {"--style", "章と条", "--level", "1", kPlainUtf8});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out).size(), 12u);
 }
@@ -268,12 +397,12 @@ TEST(KivraOutlineSample, StylesOfTheSampleSystemFile) {
   EXPECT_EQ(lines[0], "1\t1\t# 昭和二十一年憲法");
   EXPECT_EQ(lines[2], "14\t2\t## 第一章　天皇");
 
-  // 初階:2 with chapters on level 1 and articles on level 3 (the document has
-  // no sections): the chapters alone.
-  const ProcessResult plain = RunProcess(kKivraOutline, {"--style", "章と節", kPlainSjis});
+  // Chapters on level 1 and articles on level 3 (the document has no
+  // sections): at level 2 the chapters alone.
+  const ProcessResult plain = RunProcess(kKivraOutline, {"--style", "章と節", "--level", "2", kPlainSjis});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(Lines(plain.out).size(), 12u);
-  const ProcessResult all = RunProcess(kKivraOutline, {"--style", "章と節", "--level", "3", kPlainSjis});
+  const ProcessResult all = RunProcess(kKivraOutline, {"--style", "章と節", kPlainSjis});
   EXPECT_EQ(Lines(all.out).size(), 1u + 11u + 103u);
 }
 

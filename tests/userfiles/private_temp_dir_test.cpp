@@ -1,0 +1,119 @@
+// The private temporary directory on the real file system: where it goes,
+// its modes, a planted link refused, one directory per holder, nothing left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/kivra_error.h"
+#include "userfiles/private_temp_dir.h"
+
+namespace kivra {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PrivateTemp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::path(::testing::TempDir()) / ("kivra_private_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "runtime");
+    fs::create_directories(base / "tmp");
+    env.xdgRuntimeDir = (base / "runtime").string();
+    env.tmpDir = (base / "tmp").string();
+  }
+  void TearDown() override { fs::remove_all(base); }
+  fs::path base;
+  UserEnvironment env;
+};
+
+TEST_F(PrivateTemp, RuntimeDirGetsKivraPidWithPrivateModes) {
+  std::string dir, file;
+  {
+    PrivateTempDir temp(env);
+    dir = temp.Path();
+    EXPECT_EQ(dir, env.xdgRuntimeDir + "/kivra-" + std::to_string(getpid()));
+    EXPECT_EQ(ModeOf(dir), 0700u);
+    const mode_t old = umask(0);  // a lax umask must not make the file readable
+    file = temp.WriteNewFile("document.txt", "text\r\n");
+    umask(old);
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(Slurp(file), "text\r\n");
+    temp.RemoveFiles();
+    EXPECT_FALSE(fs::exists(file)) << "removed once read";
+    EXPECT_TRUE(fs::is_directory(dir));
+    temp.WriteNewFile("again.txt", "x");
+  }
+  EXPECT_FALSE(fs::exists(dir)) << "the directory goes with its holder";
+}
+
+TEST_F(PrivateTemp, WithoutRuntimeDirAFreshDirectoryUnderTmpdir) {
+  env.xdgRuntimeDir.clear();
+  PrivateTempDir temp(env);
+  const std::string dir = temp.Path();
+  EXPECT_EQ(dir.rfind(env.tmpDir + "/kivra-", 0), 0u) << dir;
+  EXPECT_EQ(ModeOf(dir), 0700u);
+}
+
+TEST_F(PrivateTemp, TwoHoldersNeverShareADirectory) {
+  PrivateTempDir first(env), second(env);
+  ASSERT_NE(first.Path(), second.Path());
+  first.WriteNewFile("document.txt", "one");
+  second.WriteNewFile("document.txt", "two");
+  EXPECT_EQ(Slurp(first.Path() + "/document.txt"), "one");
+  EXPECT_EQ(Slurp(second.Path() + "/document.txt"), "two");
+  EXPECT_EQ(ModeOf(second.Path()), 0700u);
+}
+
+TEST_F(PrivateTemp, PlantedSymlinkForTheFileIsRefusedAndItsTargetUntouched) {
+  PrivateTempDir temp(env);
+  const std::string victim = (base / "victim.txt").string();
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, temp.Path() + "/document.txt");
+  EXPECT_THROW(temp.WriteNewFile("document.txt", "clipboard text"), FileError);
+  EXPECT_EQ(Slurp(victim), "precious");
+}
+
+TEST_F(PrivateTemp, PlantedSymlinkForTheDirectoryIsNotUsed) {
+  // Someone expects the next Kivra's pid and plants its directory name as a
+  // link to a directory they can read.
+  const fs::path theirs = base / "theirs";
+  fs::create_directories(theirs);
+  fs::create_directory_symlink(theirs,
+                               fs::path(env.xdgRuntimeDir) / ("kivra-" + std::to_string(getpid())));
+  PrivateTempDir temp(env);
+  temp.WriteNewFile("document.txt", "clipboard text");
+  EXPECT_NE(fs::canonical(temp.Path()), fs::canonical(theirs));
+  EXPECT_TRUE(fs::is_empty(theirs));
+  EXPECT_EQ(ModeOf(temp.Path()), 0700u);
+}
+
+TEST_F(PrivateTemp, UnusableRuntimeDirFallsBackToTmpdir) {
+  env.xdgRuntimeDir = (base / "missing").string();
+  PrivateTempDir temp(env);
+  EXPECT_EQ(temp.Path().rfind(env.tmpDir + "/kivra-", 0), 0u) << temp.Path();
+}
+
+TEST_F(PrivateTemp, NameWithASlashIsRefused) {
+  PrivateTempDir temp(env);
+  EXPECT_THROW(temp.WriteNewFile("../escape.txt", "x"), FileError);
+  EXPECT_FALSE(fs::exists(fs::path(env.xdgRuntimeDir) / "escape.txt"));
+}
+
+}  // namespace
+}  // namespace kivra
