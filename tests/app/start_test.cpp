@@ -66,7 +66,7 @@ TEST_F(StartTest, OutlinesTheClipboardThroughTheTemporaryFile) {
   window->btnStart->click();
   ExpectConstitutionOutline();
   // Written into the window's private directory, and removed once read.
-  const fs::path written = window->Model().TempFilePath;
+  const fs::path written = window->Session().Run().TempFilePath;
   EXPECT_EQ(written.parent_path(), dir / "run" / ("kivra-" + std::to_string(::getpid())));
   EXPECT_FALSE(fs::exists(written));
   EXPECT_EQ(fs::status(written.parent_path()).permissions(), fs::perms::owner_all);

@@ -47,7 +47,7 @@ TEST_F(WindowFixture, SystemFileOfTheUsersConfigurationIsUsedWhenNoneIsBesideThe
   WriteSystemFile(dir / "home/.config/kivra/kivra.sys",
                   "表題:私の様式\n^#\n終了:\n");
   TfrmKivra1& w = Create(nullptr);
-  ASSERT_TRUE(w.Created()) << (sink.messages.empty() ? "" : sink.Texts()[0]);
+  ASSERT_TRUE(w.Created()) << (sink.shown.empty() ? "" : sink.Texts()[0]);
   ASSERT_EQ(w.StyleBox1->count(), 2);
   EXPECT_EQ(w.StyleBox1->itemText(0), QStringLiteral("私の様式"));
   EXPECT_EQ(w.SystemFilePath(), (dir / "home/.config/kivra/kivra.sys").string());

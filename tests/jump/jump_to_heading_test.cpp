@@ -113,8 +113,7 @@ TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
     EXPECT_EQ(messages.shown[0].text,
               std::string(target) + S(" アプリでのジャンプの方法が正しく指定されていません"));
     EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
-    EXPECT_FALSE(clipboard.hasText);
-#include "platform/clipboard_keeper.h"
+    EXPECT_EQ(clipboard.text, "the user's text ✓");
   }
 }
 
@@ -123,8 +122,7 @@ TEST_F(JumpTest, WindowNotFoundIsReportedWithItsTitle) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, S("秀丸が見つかりません"));
   EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);
-  EXPECT_FALSE(clipboard.hasText);
-#include "platform/clipboard_keeper.h"
+  EXPECT_EQ(clipboard.text, "the user's text ✓");
 }
 
 TEST_F(JumpTest, ScriptsOfTheChosenTargetGoToTheWindowOfTheLastStart) {

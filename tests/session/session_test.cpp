@@ -56,7 +56,8 @@ class SessionTest : public ::testing::Test {
       : clipboard(desktop),
         waiter(desktop),
         sys(kSystemFile),
-        session(SessionPorts{messages, clipboard, waiter, desktop, [this] { return document; }}) {
+        session(SessionPorts{messages, clipboard, waiter, desktop, [this] { return document; },
+                             UserEnvironment::FromProcess()}) {
     document = sys.Dir() + "/doc.txt";
     std::ofstream(document, std::ios::binary) << S("第一章\r\n第一条\r\nA\r\nB\r\nC\r\n");
     const LoadSystemFileResult loaded = session.Open(sys.Dir() + "/");
