@@ -9,7 +9,8 @@ dir="$top/build/$flavour"
 case "$flavour" in
   app)     opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF) ;;
   release) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON -DKIVRA_BENCH=OFF) ;;
+  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON -DKIVRA_BENCH=OFF
+                 -DKIVRA_TEST_TIMEOUT=900) ;;
   fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRA_FUZZ=ON -DKIVRA_GUI=OFF
                  -DKIVRA_TESTS=OFF -DKIVRA_BENCH=OFF
                  -DCMAKE_CXX_COMPILER=clang++) ;;
