@@ -190,8 +190,12 @@ void PutUserTextOnClipboard() {
 // The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
 // its clipboard ownership with the time of the last event it saw, so a
 // program that never had input could not take the clipboard from another.
+// As the user's click on Start: Kivra's window is in front once it returns,
+// which is where a reading starts from and where it comes back to.
 void ClickKivra() {
-  const std::string id = std::to_string(g->kivraWindow->winId());
+  const WindowId kivra = static_cast<WindowId>(g->kivraWindow->winId());
+  ASSERT_TRUE(ActivateWindow(*g->desktop, kivra)) << "Kivra's window did not come to the front";
+  const std::string id = std::to_string(kivra);
   Act("xdotool mousemove --window " + id + " 20 20 click 1");
   g->waiter.Wait(50);
 }
