@@ -171,6 +171,8 @@ TEST_F(X11TrustTest, TabIntoAFreshlyFilledListJumpsNowhere) {
   // A Start from the clipboard, which is also the jump target.
   PutOnClipboard("表題の行\n第一章　総則\n本文\n第一条　目的\n第二章　雑則\n", "UTF8_STRING");
   window->ComboBox1->setCurrentText(QStringLiteral("クリップボード"));
+  window->ComboBox2->setCurrentText(QStringLiteral("クリップボード"));
+  ASSERT_EQ(window->ComboBox2->currentText(), QStringLiteral("クリップボード"));
   window->btnStart->click();
   ASSERT_EQ(Rows().size(), 4u) << (sink.shown.empty() ? "" : sink.shown.back().utf8);
   PutOnClipboard(kUserText.toStdString(), "UTF8_STRING");
@@ -191,7 +193,10 @@ TEST_F(X11TrustTest, TabIntoAFreshlyFilledListJumpsNowhere) {
 
   // The same observer sees a jump the user does ask for.
   ClickRow(2);
-  EXPECT_TRUE(WaitUntil([&] { return ClipboardAs("UTF8_STRING") == "第一条　目的"; }, 5000));
+  std::string seen;
+  EXPECT_TRUE(WaitUntil([&] { return (seen = ClipboardAs("UTF8_STRING")) == "第一条　目的"; }, 5000))
+      << seen << " / current row " << window->ListBox1->currentIndex().row() << " / "
+      << (sink.shown.empty() ? "" : sink.shown.back().utf8);
 }
 
 }  // namespace
