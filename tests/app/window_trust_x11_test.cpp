@@ -149,7 +149,8 @@ TEST_F(X11TrustTest, AJumpWhoseEditorIsGoneLeavesTheUsersTextAsItWas) {
   PutOnClipboard(kUserText.toStdString(), "UTF8_STRING");
   ClickRow(2);
   // The user is told the window is not there, and keeps the text.
-  EXPECT_TRUE(WaitUntil([&] { return !sink.shown.empty(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !sink.shown.empty(); }, 5000));
+  EXPECT_EQ(sink.shown.back().utf8, "- Mousepadが見つかりません");
   EXPECT_EQ(ClipboardAs("UTF8_STRING"), kUserText.toStdString());
 }
 
@@ -161,7 +162,8 @@ TEST_F(X11TrustTest, AReadingFromAnEditorThatIsGoneLeavesTheUsersTextAsItWas) {
   PutOnClipboard(kUserText.toStdString(), "UTF8_STRING");
   StartFromMousepad();
   EXPECT_TRUE(Rows().empty());
-  EXPECT_FALSE(sink.shown.empty());
+  ASSERT_FALSE(sink.shown.empty());
+  EXPECT_EQ(sink.shown.back().utf8, "- Mousepadが見つかりません");
   EXPECT_EQ(ClipboardAs("UTF8_STRING"), kUserText.toStdString());
 }
 
