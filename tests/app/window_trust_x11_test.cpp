@@ -115,7 +115,7 @@ const char* kDocument =
 // A small PNG of a few hundred bytes, made by ImageMagick.
 std::string MakePng(const fs::path& dir) {
   const std::string path = (dir / "user-image.png").string();
-  EXPECT_EQ(RunToEnd({"convert", "-size", "23x17", "plasma:fractal", "-depth", "8",
+  EXPECT_EQ(RunToEnd({"convert", "-size", "23x17", "plasma:fractal", "-depth", "8", "-strip",
                       "png:" + path}),
             0);
   return xsession::ReadFile(path);
@@ -136,7 +136,10 @@ TEST_F(X11TrustTest, AnImageOnTheClipboardSurvivesAJumpIntoMousepadByteForByte) 
   // The jump reached mousepad: its caret is on the heading, selected.
   EXPECT_TRUE(WaitUntil([&] { return realDesktop->ForegroundWindow() == FindClient(title); }));
   EXPECT_TRUE(sink.shown.empty()) << sink.shown.back().utf8;
-  EXPECT_EQ(ClipboardAs("image/png"), png);
+  // Compared as a whole, reported by size: the bytes themselves say little.
+  const std::string after = ClipboardAs("image/png");
+  EXPECT_TRUE(after == png) << "the clipboard holds " << after.size() << " bytes of image/png, "
+                            << "the user's image had " << png.size();
 }
 
 TEST_F(X11TrustTest, AJumpWhoseEditorIsGoneLeavesTheUsersTextAsItWas) {
