@@ -115,7 +115,7 @@ const char* kDocument =
 // A small PNG of a few hundred bytes, made by ImageMagick.
 std::string MakePng(const fs::path& dir) {
   const std::string path = (dir / "user-image.png").string();
-  EXPECT_EQ(RunToEnd({"convert", "-size", "23x17", "plasma:fractal", "-depth", "8", "-strip",
+  EXPECT_EQ(RunToEnd({"convert", "-size", "12x9", "plasma:fractal", "-depth", "8", "-strip",
                       "png:" + path}),
             0);
   return xsession::ReadFile(path);
