@@ -18,21 +18,12 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
+#include "tests/app/x11_app_helpers.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/x11_session.h"
 
-extern char** environ;
-
 namespace kivra::testing {
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  auto* reply = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  free(reply);
-  return atom;
-}
 
 // Whether the window manager has put _NET_WM_STATE_ABOVE on the window.
 bool IsAbove(QWidget* w) {
@@ -52,102 +43,15 @@ bool IsAbove(QWidget* w) {
   return found;
 }
 
-bool WaitUntil(const std::function<bool()>& ready, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (ready()) return true;
-    QTest::qWait(20);
-  }
-  return ready();
-}
-
 std::string OutputPath(const char* name) {
   fs::create_directories(KIVRA_TEST_OUTPUT_DIR);
   return std::string(KIVRA_TEST_OUTPUT_DIR) + "/" + name;
-}
-
-// Top-level client windows the window manager lists, with their titles.
-std::vector<std::pair<xcb_window_t, QString>> ClientWindows() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11->connection();
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t list = Atom(c, "_NET_CLIENT_LIST"), name = Atom(c, "_NET_WM_NAME"),
-                   utf8 = Atom(c, "UTF8_STRING");
-  std::vector<std::pair<xcb_window_t, QString>> windows;
-  auto* prop = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), nullptr);
-  if (prop == nullptr) return windows;
-  const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
-  for (int i = 0; i < xcb_get_property_value_length(prop) / 4; ++i) {
-    auto* title = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, ids[i], name, utf8, 0, 256), nullptr);
-    QString text;
-    if (title != nullptr) {
-      text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title)),
-                               xcb_get_property_value_length(title));
-      free(title);
-    }
-    windows.emplace_back(ids[i], text);
-  }
-  free(prop);
-  return windows;
-}
-
-xcb_window_t FindClient(const QString& title) {
-  for (const auto& [id, text] : ClientWindows())
-    if (text == title) return id;
-  return 0;
-}
-
-pid_t SpawnProgram(const std::string& path) {
-  pid_t pid = 0;
-  const char* args[] = {path.c_str(), nullptr};
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char**>(args), environ) != 0)
-    return 0;
-  return pid;
-}
-
-int RunToEnd(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Waits for a child to end; its exit status, or -1 when it was still running.
-int WaitExit(pid_t pid, int ms) {
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class X11WindowTest : public WindowFixture {};
 
 // The private X session main() starts before the tests.
 xsession::X11Session* session = nullptr;
-
-// A child of the test that must not outlive it, even when an assertion ends
-// the test early.
-struct ChildGuard {
-  pid_t pid;
-  ~ChildGuard() {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
   // A document in a real editor, and the sample system file's target for it.
