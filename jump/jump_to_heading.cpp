@@ -48,8 +48,8 @@ std::string FirstUtf8Chars(const std::string& utf8, size_t chars) {
   return utf8.substr(0, p);
 }
 
-// The heading a UTF-8 document wrote for the item shown in `row`, or null
-// for a CP932 document.
+// The heading a UTF-8 document wrote for `item`, or null for a CP932
+// document (or an item the extraction did not reach).
 const std::string* HeadingAsWritten(const OutlineModel& model, int item) {
   const auto& originals = model.Utf8ItemTexts;
   if (item < 0 || static_cast<size_t>(item) >= originals.size()) return nullptr;
