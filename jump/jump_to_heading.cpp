@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "config/messages.h"
 #include "platform/clipboard_keeper.h"
@@ -25,7 +26,54 @@ bool BeginsDoubleByteAt(const std::string& s, size_t i) {
   return p == i && IsLeadByte(static_cast<unsigned char>(s[i]));
 }
 
+// Whether a character of s begins at byte i, reading s from its start.
+bool IsCharBoundary(const std::string& s, size_t i) {
+  size_t p = 0;
+  while (p < i) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
+  return p == i;
+}
+
+size_t CountCp932Chars(const std::string& s) {
+  size_t chars = 0;
+  for (size_t p = 0; p < s.size(); ++chars) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
+  return chars;
+}
+
+// The first `chars` characters of valid UTF-8.
+std::string FirstUtf8Chars(const std::string& utf8, size_t chars) {
+  size_t p = 0;
+  for (; p < utf8.size() && chars > 0; --chars)
+    do ++p;
+    while (p < utf8.size() && (static_cast<unsigned char>(utf8[p]) & 0xC0) == 0x80);
+  return utf8.substr(0, p);
+}
+
+// The heading a UTF-8 document wrote for `item`, or null for a CP932
+// document (or an item the extraction did not reach).
+const std::string* HeadingAsWritten(const OutlineModel& model, int item) {
+  const auto& originals = model.Utf8ItemTexts;
+  if (item < 0 || static_cast<size_t>(item) >= originals.size()) return nullptr;
+  return &originals[static_cast<size_t>(item)];
+}
+
 }  // namespace
+
+std::string ClipboardTextFor(const std::string& cp932, const std::string* asWritten) {
+  if (asWritten == nullptr) return Cp932ToUtf8(cp932);
+  const std::string heading = Utf8ToCp932(*asWritten);
+  // The whole heading, perhaps behind the tree's prefix.
+  if (cp932.ends_with(heading)) {
+    const size_t prefix = cp932.size() - heading.size();
+    if (IsCharBoundary(cp932, prefix)) return Cp932ToUtf8(cp932.substr(0, prefix)) + *asWritten;
+  }
+  // A cut of it: every character has one CP932 form, so the same number of
+  // characters, provided they convert to the same bytes.
+  if (heading.starts_with(cp932)) {
+    std::string cut = FirstUtf8Chars(*asWritten, CountCp932Chars(cp932));
+    if (Utf8ToCp932(cut) == cp932) return cut;
+  }
+  return Cp932ToUtf8(cp932);
+}
 
 bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess) {
   const WindowId front = desktop.ForegroundWindow();
@@ -57,10 +105,20 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
   const std::string& rowText = rows[static_cast<size_t>(row)];
 
+  // The view is asked once, and only when needed: a CP932 document's jump
+  // asks it only with the tree shown, as ever.
+  std::optional<int> shownItem;
+  const auto itemOfRow = [&] {
+    if (!shownItem) shownItem = rowToItem(row);
+    return *shownItem;
+  };
+  const std::string* asWritten =
+      model.Utf8ItemTexts.empty() ? nullptr : HeadingAsWritten(model, itemOfRow());
+
   if (JumpTargetName == syskeys::Get().clipboardTarget) {
     // The heading goes on the clipboard on purpose and stays there.
     ctx.clipboard.Clear();
-    ctx.clipboard.SetTextUtf8(Cp932ToUtf8(rowText));
+    ctx.clipboard.SetTextUtf8(ClipboardTextFor(rowText, asWritten));
     ctx.messages.SoundBeep(Beep::Default);
     return;
   }
@@ -101,7 +159,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
 
   std::string searchText = rowText;
   if (model.TreeDiagramFlag) {
-    const int item = rowToItem(row);
+    const int item = itemOfRow();
     const auto& items = model.ItemTexts();
     if (item >= 0 && static_cast<size_t>(item) < items.size()) searchText = items[static_cast<size_t>(item)];
   }
@@ -124,7 +182,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
                              Topmost::Suspend);
   };
 
-  ctx.clipboard.SetTextUtf8(Cp932ToUtf8(searchText));
+  ctx.clipboard.SetTextUtf8(ClipboardTextFor(searchText, asWritten));
   keeper.MarkOurs();
   if (!sendIfTargetInFront(headScript)) return stop();
   ctx.waiter.Wait(kAfterHeadScriptMs);

@@ -48,6 +48,14 @@ bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess);
 // an empty text is in no row.
 int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text);
 
+// The UTF-8 text for the clipboard of `cp932` (a row, a heading or a cut of
+// one). When the document was UTF-8, `asWritten` is the heading as it wrote
+// it: a text that is that heading (after a tree prefix) or its cut gets the
+// document's own characters, which the editor's literal search finds where
+// the CP932 round trip would give 〜 back as ～. Otherwise, or null, the
+// conversion.
+std::string ClipboardTextFor(const std::string& cp932, const std::string* asWritten);
+
 // The outliner's cut: the first 32 bytes, or 31 when the 32nd byte begins a
 // double-byte character.
 std::string CutForOutliner(const std::string& text);

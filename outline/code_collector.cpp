@@ -44,6 +44,14 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
   const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
   // Items ascend by line, so each level's list is walked once.
   std::vector<size_t> next(lines_.size(), 0);
+  const bool utf8 = doc.encoding() == Document::Encoding::kUtf8;
+  auto& originals = m.Utf8ItemTexts;
+  originals.clear();
+  if (utf8) originals.resize(static_cast<size_t>(count) + 1);
+  const auto keep = [&](int32_t k, std::string_view line) {
+    texts[k] = doc.ToCp932(line);
+    if (utf8) originals[static_cast<size_t>(k)] = line;
+  };
   int32_t lastLine = 0;
   for (int32_t k = 1; k <= count; ++k) {
     const int32_t line = m.OutlineCodes[k] / 10;
@@ -59,7 +67,7 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
       size_t& i = next[level];
       while (i < lines.size() && lines[i] < line) ++i;
       if (i < lines.size() && lines[i] == line) {
-        texts[k] = doc.ToCp932(texts_[level][i]);
+        keep(k, texts_[level][i]);
         found = true;
       }
     }
@@ -69,7 +77,7 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
       std::string_view text;
       while (walk.Next(text) && walk.LineNo() < line) {
       }
-      texts[k] = walk.LineNo() == line ? doc.ToCp932(text) : std::string();
+      keep(k, walk.LineNo() == line ? text : std::string_view());
     }
   }
   return std::min(lastLine, lineCount);

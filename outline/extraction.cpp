@@ -77,6 +77,7 @@ ExtractionResult RunExtraction(OutlineModel& m,
   m.FixedLineNumber = std::clamp<int32_t>(m.FixedLineNumber, 1, kMaxCodeLine);
   const int32_t fixedEntry = MakeOutlineCode(m.FixedLineNumber, 1);
   m.CurrentGrepLevel = 0;
+  m.Utf8ItemTexts.clear();  // a previous document's headings must not outlive it
   m.MatchCount = 1;
   m.OutlineCodes[1] = fixedEntry;
 

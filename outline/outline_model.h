@@ -27,6 +27,11 @@ struct OutlineModel {
   std::array<std::vector<std::string>, 2> TextTable{
       std::vector<std::string>(kOutlineTableSize),
       std::vector<std::string>(kOutlineTableSize)};
+  // Item k's heading as a UTF-8 document wrote it. Several characters share
+  // one CP932 code (〜 and ～, − and －...), so the CP932 text cannot give it
+  // back. Empty for a CP932 document, or when the texts were read after the
+  // search from the converted document.
+  std::vector<std::string> Utf8ItemTexts;
   int32_t TextTableSelector = 0;
   bool TreeDiagramFlag = false;
   int32_t ShownLevel = 0;

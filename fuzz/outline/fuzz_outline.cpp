@@ -3,7 +3,8 @@
 // bytes choose the commands and the fixed line; the rest is the document.
 // Checks the outline's invariants after every completed run, that the
 // heading texts kept during the search are those read afterwards, and that
-// the document searched as stored gives the outline of its conversion.
+// the document searched as stored gives the outline of its conversion and
+// keeps the headings a UTF-8 document wrote.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(stored.TreeTexts()[k] == m.TreeTexts()[k]);
       }
     }
+    // A heading as written is the text its CP932 form came from; a CP932
+    // document has none.
+    Check(m.Utf8ItemTexts.empty());
+    if (doc.encoding() == kivra::Document::Encoding::kCp932) Check(stored.Utf8ItemTexts.empty());
+    for (int k = 1; k <= m.OutlineItemCount && static_cast<size_t>(k) < stored.Utf8ItemTexts.size(); ++k)
+      Check(kivra::Utf8ToCp932(stored.Utf8ItemTexts[k]) == stored.ItemTexts()[k]);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // (D/U + virtual key) in the order they happened.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 namespace kivra {
 namespace {
 
-std::string S(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
 const char* const kSystemFile =
     "[待ち時間(msec)]\n700\n"
@@ -51,6 +52,7 @@ class JumpTest : public ::testing::Test {
     JumpContext ctx{desktop, clipboard, waiter, messages, sys.Path(), waitTime};
     desktop.ClearKeyLog();
     JumpToHeading(ctx, model, rows, row, target, title, [&](int r) {
+      ++rowToItemCalls;
       return r < static_cast<int>(rowItems.size()) ? rowItems[static_cast<size_t>(r)] : 1;
     });
     return desktop.KeyLog();
@@ -63,6 +65,7 @@ class JumpTest : public ::testing::Test {
   testing::TempSystemFile sys;
   OutlineModel model;
   std::vector<int> rowItems;
+  int rowToItemCalls = 0;
   WindowId editor = 0, kivra = 0;
 };
 
@@ -335,6 +338,104 @@ TEST(CountRowsContaining, CountsRowsUpToTheSelectedOneBytewise) {
                {99, "Setup", 3},     {-1, "Setup", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(CountRowsContaining(rows, c.row, c.text), c.count) << c.row << " " << c.text;
+}
+
+// A UTF-8 document's headings, as the extraction leaves them: the CP932 text
+// (〜 and ～ both 0x8160, − and － both 0x817C) and the heading as written.
+class Utf8DocumentJump : public JumpTest {
+ protected:
+  Utf8DocumentJump() {
+    model.Utf8ItemTexts.resize(std::size(kHeadings) + 1);
+    for (size_t i = 0; i < std::size(kHeadings); ++i) {
+      model.ItemTexts()[i + 1] = S(kHeadings[i]);
+      model.Utf8ItemTexts[i + 1] = kHeadings[i];
+      rows.push_back(S(kHeadings[i]));
+      rowItems.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  static constexpr const char* kHeadings[] = {"第1章〜序", "A−B", "C～D", "E－F", "‖¢£¬—"};
+  std::vector<std::string> rows;
+};
+
+TEST_F(Utf8DocumentJump, TheEditorIsGivenTheHeadingAsTheDocumentWroteIt) {
+  for (bool tree : {false, true}) {
+    model.TreeDiagramFlag = tree;
+    std::vector<std::string> shown = rows;
+    if (tree)
+      for (std::string& r : shown) r = S("├") + r;
+    for (size_t row = 0; row < shown.size(); ++row) {
+      EXPECT_EQ(Jump(shown, static_cast<int>(row)),
+                std::string("[clear] [clip:") + kHeadings[row] + "] " + kHead + " [wait 1] " +
+                    kSearch + " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]")
+          << "tree " << tree << " row " << row;
+      EXPECT_EQ(desktop.ForegroundWindow(), editor);
+      desktop.SetForeground(kivra);
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Utf8DocumentJump, ClipboardTargetGetsTheRowWithTheHeadingAsWritten) {
+  for (bool tree : {false, true}) {
+    model.TreeDiagramFlag = tree;
+    const std::string prefix = tree ? "└" : "";
+    EXPECT_EQ(Jump({S(prefix + kHeadings[0]), S(prefix + kHeadings[1])}, 0, S("クリップボード")),
+              "[clear] [clip:" + prefix + kHeadings[0] + "]");
+    EXPECT_EQ(clipboard.text, prefix + kHeadings[0]);
+  }
+}
+
+TEST_F(Utf8DocumentJump, OutlinerCutTakesAsManyCharactersOfTheHeadingAsWritten) {
+  struct Case {
+    std::string heading, expected;
+  };
+  std::string wave20, wave16, a15;
+  for (int i = 0; i < 20; ++i) wave20 += "〜";
+  for (int i = 0; i < 16; ++i) wave16 += "〜";
+  for (int i = 0; i < 15; ++i) a15 += "−";
+  const std::vector<Case> cases = {
+      {wave20, wave16},                        // 32 bytes: 16 characters
+      {"a" + a15 + "−−−", "a" + a15},          // the 32nd byte begins one: 31 bytes
+      {"短い〜見出し", "短い〜見出し"},           // not cut at all
+  };
+  for (const Case& c : cases) {
+    model.ItemTexts()[1] = S(c.heading);
+    model.Utf8ItemTexts[1] = c.heading;
+    EXPECT_EQ(Jump({S(c.heading)}, 0, S("知子の情報 32")),
+              "[clear] [clip:" + c.expected + "] " + kHead + " [wait 1] " + kSearch +
+                  " [wait 1] [wait 700] [put back:text/plain]")
+        << c.heading;
+    desktop.SetForeground(kivra);
+  }
+}
+
+TEST_F(JumpTest, Cp932DocumentIsConvertedAsBeforeWithoutAskingWhichItemARowShows) {
+  // No heading as written: 〜 goes back as ～, − as －.
+  EXPECT_EQ(Jump({S("第1章〜序"), S("A−B")}, 1),
+            "[clear] [clip:A－B] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + kAfter +
+                " [wait 700] [put back:text/plain]");
+  EXPECT_EQ(Jump({S("第1章〜序")}, 0, S("クリップボード")), "[clear] [clip:第1章～序]");
+  EXPECT_EQ(rowToItemCalls, 0);
+}
+
+TEST(ClipboardTextFor, UsesTheHeadingAsWrittenOnlyWhereTheTextIsThatHeading) {
+  const std::string heading = "〜A−B";
+  struct Case {
+    std::string cp932;
+    const std::string* asWritten;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {S("〜A−B"), &heading, "〜A−B"},
+      {S("│└〜A−B"), &heading, "│└〜A−B"},  // behind a tree prefix
+      {S("〜A−"), &heading, "〜A−"},         // a cut of it
+      {S("〜A"), &heading, "〜A"},
+      {S("x〜A−B"), &heading, "x〜A−B"},     // a prefix of a single byte
+      {S("A−B"), &heading, "A－B"},          // a part that is no cut: converted
+      {S("〜B"), &heading, "～B"},           // another text: converted
+      {S("〜A−B"), nullptr, "～A－B"},        // a CP932 document
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClipboardTextFor(c.cp932, c.asWritten), c.expected) << c.expected;
 }
 
 }  // namespace

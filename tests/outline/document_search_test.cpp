@@ -47,6 +47,13 @@ Outcome Extract(const std::vector<std::string>& commands, const Document& doc, i
     o.texts.push_back(m.ItemTexts()[k]);
     o.tree.push_back(m.TreeTexts()[k]);
   }
+  // A heading as written converts to the heading's text; a CP932 document
+  // has none.
+  if (doc.encoding() == Document::Encoding::kCp932) {
+    EXPECT_TRUE(m.Utf8ItemTexts.empty());
+  }
+  for (int32_t k = 1; k <= m.OutlineItemCount && static_cast<size_t>(k) < m.Utf8ItemTexts.size(); ++k)
+    EXPECT_EQ(Utf8ToCp932(m.Utf8ItemTexts[static_cast<size_t>(k)]), m.ItemTexts()[k]) << "item " << k;
   if (checkTexts && o.result == ExtractionResult::Completed) {
     // The texts read afterwards from the converted document are the same.
     OutlineModel& again = Model(2);

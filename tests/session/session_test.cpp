@@ -123,6 +123,34 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
   EXPECT_EQ(clipboard.All(), users);
 }
 
+// A jump from a UTF-8 file gives back each heading as the file wrote it;
+// the same headings in a CP932 file come back in the conversion's forms.
+TEST_F(SessionTest, JumpGivesAUtf8DocumentsHeadingsAsWritten) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> clips;
+  };
+  const std::vector<Case> cases = {
+      {"第一章〜序\r\n第一条−一\r\n第二条～二\r\n第三条－三\r\n",
+       {"第一章〜序", "第一条−一", "第二条～二", "第三条－三"}},
+      {S("第一章〜序\r\n第一条−一\r\n第二条～二\r\n第三条－三\r\n"),
+       {"第一章～序", "第一条－一", "第二条～二", "第三条－三"}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << c.bytes;
+    Start("章と条");
+    const OutlineModel& m = session.Model();
+    ASSERT_EQ(m.OutlineItemCount, 4);
+    std::vector<std::string> rows;
+    for (int k = 1; k <= m.OutlineItemCount; ++k) rows.push_back(m.ShownText(k));
+    for (int row = 0; row < 4; ++row) {
+      session.Jump(rows, row, S("クリップボード"), [](int r) { return r + 1; });
+      EXPECT_EQ(clipboard.text, c.clips[static_cast<size_t>(row)]) << "row " << row;
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 // An extraction that ends early has already written the fixed entry over the
 // held outline's first item: the level buttons and the tree toggle stay off
 // until a run completes, even across a Start that fails before extracting.
