@@ -86,7 +86,9 @@ struct World {
   std::unique_ptr<QRasterWindow> kivraWindow;
   std::unique_ptr<IDesktop> x11;
   std::unique_ptr<TimingDesktop> desktop;
-  QtClipboard clipboard;
+  // Made once the application exists: it follows the clipboard's owner
+  // changes through the application's clipboard.
+  std::unique_ptr<QtClipboard> clipboard;
   QtWaiter waiter;
   std::string docPath, sysPath, tempPath;
   OutlineModel model;
@@ -183,7 +185,7 @@ void PutUserTextOnClipboard() {
   g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
   ASSERT_TRUE(WaitUntil(5000, [] {
     g->waiter.Pump();
-    return g->clipboard.TextUtf8() == kUserText;
+    return g->clipboard->TextUtf8() == kUserText;
   }));
 }
 
@@ -192,9 +194,17 @@ void PutUserTextOnClipboard() {
 // program that never had input could not take the clipboard from another.
 // As the user's click on Start: Kivra's window is in front once it returns,
 // which is where a reading starts from and where it comes back to.
+// An editor that has just shown a file may still be raising its own window
+// when Kivra asks for the front, and the later request wins; the user then
+// clicks again, and so does this.
 void ClickKivra() {
   const WindowId kivra = static_cast<WindowId>(g->kivraWindow->winId());
-  ASSERT_TRUE(ActivateWindow(*g->desktop, kivra)) << "Kivra's window did not come to the front";
+  bool inFront = false;
+  for (int attempt = 0; attempt < 3 && !inFront; ++attempt) {
+    if (attempt > 0) g->waiter.Wait(300);
+    inFront = static_cast<bool>(ActivateWindow(*g->desktop, kivra));
+  }
+  ASSERT_TRUE(inFront) << "Kivra's window did not come to the front";
   const std::string id = std::to_string(kivra);
   Act("xdotool mousemove --window " + id + " 20 20 click 1");
   g->waiter.Wait(50);
@@ -287,7 +297,7 @@ std::vector<std::string> ExpectedHeadings() {
 }
 
 AppReadContext ReadContext(Messages& messages, const std::string& sysPath) {
-  return AppReadContext{*g->desktop, g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {},
+  return AppReadContext{*g->desktop, *g->clipboard, g->waiter, messages, [](bool) {}, sysPath, {},
                         [] { return g->tempPath; }};
 }
 
@@ -304,9 +314,9 @@ void ReadBySelectAll() {
   g->waitTime = r.waitTime;
   ASSERT_TRUE(WaitUntil(10000, [] {
     g->waiter.Pump();
-    return g->clipboard.HasText();
+    return g->clipboard->HasText();
   }));
-  std::string text = g->clipboard.TextUtf8();
+  std::string text = g->clipboard->TextUtf8();
   std::erase(text, '\r');  // line ends are the reader's business
   text = WithoutMarkers(text);
   if (g->row->keepsFinalNewline)
@@ -347,7 +357,7 @@ class EditorE2E : public ::testing::Test {
     Rows rows = ShownRows(g->model, tree);
     ClickKivra();
     Messages messages;
-    JumpContext ctx{*g->desktop, g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
+    JumpContext ctx{*g->desktop, *g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
     const auto start = std::chrono::steady_clock::now();
     JumpToHeading(ctx, g->model, rows.texts, row, Target(), Target(),
                   [&](int r) { return rows.items[static_cast<size_t>(r)]; });
@@ -355,7 +365,7 @@ class EditorE2E : public ::testing::Test {
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 
     // The user's text is back, for Kivra and for every other program.
-    EXPECT_EQ(g->clipboard.TextUtf8(), kUserText);
+    EXPECT_EQ(g->clipboard->TextUtf8(), kUserText);
     EXPECT_EQ(ClipboardSeenByOthers(), kUserText);
     return MarkedLine(marker);
   }
@@ -519,6 +529,7 @@ int main(int argc, char** argv) {
     static char qtName[] = "kivra-e2e";
     static char* qtArgv[] = {qtName, nullptr};
     world.app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    world.clipboard = std::make_unique<QtClipboard>();
     world.kivraWindow = std::make_unique<QRasterWindow>();
     world.kivraWindow->setTitle(QString::fromUtf8("Kivra９５"));
     world.kivraWindow->resize(240, 320);
