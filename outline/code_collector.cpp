@@ -40,8 +40,9 @@ int32_t CodeCollector::WriteCodes(OutlineModel& m, int32_t fixedEntry) const {
 }
 
 int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) const {
-  auto& texts = m.ItemTexts();
   const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
+  m.SizeTextTables(count);
+  auto& texts = m.ItemTexts();
   // Items ascend by line, so each level's list is walked once.
   std::vector<size_t> next(lines_.size(), 0);
   const bool utf8 = doc.encoding() == Document::Encoding::kUtf8;

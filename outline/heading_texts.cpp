@@ -8,8 +8,9 @@
 namespace kivra {
 
 int32_t ReadHeadingTexts(OutlineModel& m, const std::string& cp932Document) {
-  auto& texts = m.ItemTexts();
   const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
+  m.SizeTextTables(count);
+  auto& texts = m.ItemTexts();
   DocumentLines lines(cp932Document);
   std::string_view line;
   int32_t n = 0;

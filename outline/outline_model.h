@@ -2,6 +2,7 @@
 // instance for the whole program; where the document came from is RunState.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,10 +24,10 @@ struct OutlineModel {
   std::vector<int32_t> OutlineCodes = std::vector<int32_t>(kOutlineTableSize, 0);
   int32_t MatchCount = 0;
   int32_t OutlineItemCount = 0;
-  // Row 0 holds ItemTexts, row 1 TreeTexts; entry k belongs to item k.
-  std::array<std::vector<std::string>, 2> TextTable{
-      std::vector<std::string>(kOutlineTableSize),
-      std::vector<std::string>(kOutlineTableSize)};
+  // Row 0 holds ItemTexts, row 1 TreeTexts; entry k belongs to item k. The
+  // extraction sizes both to its items (SizeTextTables): a full table of
+  // empty strings, made up front, cost a short run more than its search.
+  std::array<std::vector<std::string>, 2> TextTable;
   // Item k's heading as a UTF-8 document wrote it. Several characters share
   // one CP932 code (〜 and ～, − and －...), so the CP932 text cannot give it
   // back. Empty for a CP932 document, or when the texts were read after the
@@ -47,6 +48,13 @@ struct OutlineModel {
   const std::string& ShownText(int k) const { return TextTable[TextTableSelector][k]; }
 
   int32_t ItemLevel(int k) const { return OutlineCodes[k] % 10; }
+
+  // Gives both text tables entries 0..items (within the table's size);
+  // entries beyond go.
+  void SizeTextTables(int32_t items) {
+    const auto size = static_cast<size_t>(std::clamp(items, 0, kOutlineTableSize - 1)) + 1;
+    for (auto& table : TextTable) table.resize(size);
+  }
 };
 
 }  // namespace kivra

@@ -37,6 +37,8 @@ void BuildTreeTexts(OutlineModel& m) {
   if (m.ShownLevel > maxLevel) m.ShownLevel = maxLevel;
   if (n < 1) return;
 
+  if (m.TreeTexts().size() <= static_cast<size_t>(n) || m.ItemTexts().size() <= static_cast<size_t>(n))
+    m.SizeTextTables(n);
   auto& items = m.ItemTexts();
   auto& tree = m.TreeTexts();
   // nearestLevel[j]: the level of the first later item of level j or less

@@ -40,6 +40,7 @@ struct NoControls : IOutlineControls {
 void BuildOutline(OutlineModel& m) {
   const std::string heading = Utf8ToCp932("第十二章　国民の権利及び義務について　見出し");
   const std::string branch = Utf8ToCp932("│├");
+  m.SizeTextTables(kItems);
   for (int k = 1; k <= kItems; ++k) {
     const int level = k % 25 == 1 ? 1 : (k % 5 == 1 ? 2 : 3);
     m.OutlineCodes[k] = k * 3 * 10 + level;

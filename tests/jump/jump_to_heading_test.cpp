@@ -41,6 +41,7 @@ class JumpTest : public ::testing::Test {
     editor = desktop.AddWindow("Editor - doc.txt").id;
     kivra = desktop.AddWindow(S("Kivra９５")).id;
     desktop.SetForeground(kivra);
+    model.SizeTextTables(16);  // room for every fixture's items
     clipboard.hasText = true;
     clipboard.text = "the user's text ✓";
   }

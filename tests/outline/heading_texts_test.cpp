@@ -52,6 +52,7 @@ TEST(ReadHeadingTexts, StopsAtTheLastHeadingAndAtCtrlZ) {
   // A FixedEntry beyond the end: the whole document is read, and the item that
   // was not found gets no text of an earlier outline.
   OutlineModel beyond = ModelWithItems({21, 42, 1001});
+  beyond.SizeTextTables(3);
   beyond.ItemTexts()[3] = "stale";
   EXPECT_EQ(ReadHeadingTexts(beyond, "a\nb\nc\nd\x1A" "e\nf\ng\nh\ni\nj\n"), 4);
   EXPECT_EQ(Texts(beyond), (std::vector<std::string>{"b", "d", ""}));

@@ -33,6 +33,7 @@ std::string Cp932Prefix(const std::string& utf8) {
 
 void SetLevels(OutlineModel& m, const std::vector<int>& levels, const std::vector<std::string>& texts = {}) {
   m.OutlineItemCount = static_cast<int32_t>(levels.size());
+  m.SizeTextTables(m.OutlineItemCount);
   for (size_t k = 1; k <= levels.size(); ++k) {
     m.OutlineCodes[k] = static_cast<int32_t>(k * 3) * 10 + levels[k - 1];
     m.ItemTexts()[k] = texts.empty() ? "" : texts[k - 1];

@@ -41,6 +41,7 @@ class ViewFixture : public ::testing::Test {
   // Items 1..n on lines 1..n; tree texts are the plain texts behind "+".
   void Build(const std::vector<std::pair<int, std::string>>& items, int shownLevel) {
     m.OutlineItemCount = static_cast<int32_t>(items.size());
+    m.SizeTextTables(m.OutlineItemCount);
     int maxLevel = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       const int k = static_cast<int>(i) + 1;
