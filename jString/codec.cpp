@@ -1,5 +1,5 @@
 // CP932 ⇄ UTF-8 by table look-up. The tables come from glibc's iconv (see
-// codec_tables.cpp), so each character converts as iconv converts it, with
+// codec_tables_build.cpp), so each character converts as iconv converts it, with
 // the JIS variants folded in; the loops here add what iconv does not do for
 // us: "〓" for invalid UTF-8 and for what has no CP932 form, U+FFFD for bad
 // CP932, and going on after every bad spot.

@@ -1,6 +1,6 @@
-// Look-up tables for the UTF-8 ⇄ CP932 conversion, filled once per process
-// from glibc's iconv so that the converters agree with it character for
-// character while doing no iconv call per text.
+// Look-up tables for the UTF-8 ⇄ CP932 conversion, filled from glibc's
+// iconv so that the converters agree with it character for character while
+// doing no iconv call per text.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +45,7 @@ struct DecodeTable {
   DecodeStep pair[0x10000];   // by lead << 8 | trail, for lead bytes only
 };
 
-// Built on first use (thread-safe) and kept for the life of the process.
-// Without a usable iconv the tables still keep ASCII and mark the rest as
-// having no form / being invalid.
+// Constant data, asked of iconv at build time (make_codec_tables).
 const EncodeTable& Encoder();
 const DecodeTable& Decoder();
 
