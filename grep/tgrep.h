@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/kivra_error.h"
+#include "grep/byte_source.h"
+#include "grep/line_blocks.h"
 
 namespace kivra {
 
@@ -91,6 +93,9 @@ struct GrepScanOptions {
   // only when they do not settle the match (they do for patterns that begin
   // with "^" and a character, on most lines).
   bool convertPrefixFirst = true;
+  // A document read from a file (not in memory) goes through a buffer of
+  // this many bytes, which grows only for a longer line.
+  size_t blockBytes = kDefaultBlockBytes;
 };
 
 // Several patterns run in one pass over a document: for every line on which
@@ -118,6 +123,13 @@ class TGrepSet {
   // number of lines in the document.
   int32_t RunLines(
       std::string_view document, const GrepScanOptions& options,
+      const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
+      const std::function<void()>& pump = {}, const bool* cancel = nullptr);
+  // The same over a source, which may be a file read a block at a time: the
+  // line handed over is then valid only during the call. A source that
+  // cannot be read throws its error (after every worker has stopped).
+  int32_t RunLines(
+      const ByteSource& source, const GrepScanOptions& options,
       const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
       const std::function<void()>& pump = {}, const bool* cancel = nullptr);
 

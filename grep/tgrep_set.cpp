@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include "grep/grep_messages.h"
+#include "grep/line_blocks.h"
 #include "grep/line_automaton.h"
 #include "grep/line_ends.h"
 #include "grep/line_splitter.h"
@@ -131,26 +134,58 @@ class ChunkScanner {
   std::string converted_;
 };
 
-// Where a chunk that should begin near `at` begins: after the first line end
-// at or after it, so chunks hold whole lines.
-const char* ChunkStartNear(const char* at, const char* end) {
-  return AfterLineEnd(FindLineEnd(at, end), end);
+// Walks the lines of [from, to) of the source a block at a time, as
+// ChunkScanner::Run walks one range in memory: onHit(lineNo, line, mask,
+// offset of the line); stop(offset of a line start) now and then. Returns
+// where the walk ended (`to` when it went through).
+template <class OnHit, class Stop>
+uint64_t WalkRange(ChunkScanner& scanner, const ByteSource& source, uint64_t from, uint64_t to,
+                   size_t blockBytes, int32_t* lineNo, bool* documentEnded, OnHit&& onHit,
+                   Stop&& stop) {
+  LineBlocks blocks(source, from, to, blockBytes);
+  std::string_view block;
+  uint64_t offset = 0;
+  uint64_t sinceCheck = 0;
+  while (blocks.Next(block, offset)) {
+    const char* begin = block.data();
+    bool stopped = false;
+    const char* at = scanner.Run(
+        begin, begin + block.size(), lineNo, documentEnded,
+        [&](int32_t n, std::string_view line, uint32_t mask) {
+          onHit(n, line, mask, offset + static_cast<uint64_t>(line.data() - begin));
+        },
+        [&](const char* p) { return stopped = stop(offset + static_cast<uint64_t>(p - begin)); });
+    const uint64_t ended = offset + static_cast<uint64_t>(at - begin);
+    if (stopped || *documentEnded) return ended;
+    // Small blocks are asked about as often as one large range would be.
+    sinceCheck += block.size();
+    if (sinceCheck >= kPumpEveryBytes) {
+      sinceCheck = 0;
+      if (ended < to && stop(ended)) return ended;
+    }
+  }
+  return to;
 }
 
 struct Hit {
   int32_t lineNo;
   uint32_t mask;
   std::string_view line;
+  uint64_t offset;  // of the line in the source
 };
 
 // What a worker found in its chunk.
 struct ChunkResult {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  const char* stoppedAt = nullptr;  // where the walk ended
-  bool documentEnded = false;       // at a 0x1A
-  int32_t lines = 0;                // lines walked, numbered from the chunk's start
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  uint64_t stoppedAt = 0;     // where the walk ended
+  bool documentEnded = false;  // at a 0x1A
+  int32_t lines = 0;           // lines walked, numbered from the chunk's start
   std::vector<Hit> hits;
+  // The matched lines of a source read through a buffer, which the next
+  // block overwrites (a deque never moves what it holds).
+  std::deque<std::string> copies;
+  std::exception_ptr error;  // the source could not be read
   // Whether the calling thread must walk on from stoppedAt.
   bool Unfinished() const { return !documentEnded && stoppedAt < end; }
 };
@@ -189,8 +224,15 @@ int32_t TGrepSet::RunLines(
     std::string_view document, const GrepScanOptions& options,
     const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
     const std::function<void()>& pump, const bool* cancel) {
-  const char* begin = document.data();
-  const char* end = begin + document.size();
+  return RunLines(MemorySource(document), options, onLine, pump, cancel);
+}
+
+int32_t TGrepSet::RunLines(
+    const ByteSource& source, const GrepScanOptions& options,
+    const std::function<void(int32_t lineNo, std::string_view line, uint32_t mask)>& onLine,
+    const std::function<void()>& pump, const bool* cancel) {
+  const uint64_t size = source.Size();
+  const bool copyLines = source.Memory() == nullptr;
   const auto cancelled = [&] {
     if (pump) pump();
     return cancel != nullptr && *cancel;
@@ -199,15 +241,14 @@ int32_t TGrepSet::RunLines(
   // Chunk 0 is the calling thread's; the others go to workers.
   size_t chunks = 1;
   if (options.threads > 1 && options.minChunkBytes > 0)
-    chunks = std::clamp<size_t>(document.size() / options.minChunkBytes, 1,
-                                static_cast<size_t>(options.threads));
-  std::vector<const char*> starts{begin};
+    chunks = std::clamp<size_t>(size / options.minChunkBytes, 1, static_cast<size_t>(options.threads));
+  std::vector<uint64_t> starts{0};
   for (size_t i = 1; i < chunks; ++i) {
-    const char* s = ChunkStartNear(begin + document.size() * i / chunks, end);
-    if (s > starts.back() && s < end) starts.push_back(s);
+    const uint64_t s = LineStartAfter(source, size * i / chunks);
+    if (s > starts.back() && s < size) starts.push_back(s);
   }
   chunks = starts.size();
-  starts.push_back(end);
+  starts.push_back(size);
 
   while (impl_->workers.size() + 1 < chunks)
     impl_->workers.push_back(std::make_unique<LineAutomaton>(impl_->prog));
@@ -217,18 +258,23 @@ int32_t TGrepSet::RunLines(
   for (size_t i = 1; i < chunks; ++i) {
     threads.emplace_back([&, i] {
       ChunkResult& r = results[i];
-      r.begin = starts[i];
+      r.begin = r.stoppedAt = starts[i];
       r.end = starts[i + 1];
-      ChunkScanner scanner(*impl_->workers[i - 1], impl_->required, options);
-      r.stoppedAt = scanner.Run(
-          r.begin, r.end, &r.lines, &r.documentEnded,
-          [&r](int32_t lineNo, std::string_view line, uint32_t mask) {
-            r.hits.push_back({lineNo, mask, line});
-          },
-          [&](const char*) {
-            return stopWorkers.load(std::memory_order_relaxed) ||
-                   r.hits.size() >= options.maxWaitingMatches;
-          });
+      try {
+        ChunkScanner scanner(*impl_->workers[i - 1], impl_->required, options);
+        r.stoppedAt = WalkRange(
+            scanner, source, r.begin, r.end, options.blockBytes, &r.lines, &r.documentEnded,
+            [&r, copyLines](int32_t lineNo, std::string_view line, uint32_t mask, uint64_t at) {
+              if (copyLines) line = r.copies.emplace_back(line);
+              r.hits.push_back({lineNo, mask, line, at});
+            },
+            [&](uint64_t) {
+              return stopWorkers.load(std::memory_order_relaxed) ||
+                     r.hits.size() >= options.maxWaitingMatches;
+            });
+      } catch (...) {
+        r.error = std::current_exception();
+      }
     });
   }
   const auto joinAll = [&] {
@@ -240,11 +286,14 @@ int32_t TGrepSet::RunLines(
   ChunkScanner scanner(impl_->automaton, impl_->required, options);
   int32_t lineNo = 0;
   bool wasCancelled = false;
-  const auto stopOnCancel = [&](const char*) { return wasCancelled = cancelled(); };
-  const auto report = [&](int32_t n, std::string_view line, uint32_t mask) { onLine(n, line, mask); };
+  const auto stopOnCancel = [&](uint64_t) { return wasCancelled = cancelled(); };
+  const auto report = [&](int32_t n, std::string_view line, uint32_t mask, uint64_t) {
+    onLine(n, line, mask);
+  };
   try {
     bool ended = false;  // a 0x1A ended the document
-    scanner.Run(begin, starts[1], &lineNo, &ended, report, stopOnCancel);
+    WalkRange(scanner, source, starts[0], starts[1], options.blockBytes, &lineNo, &ended, report,
+              stopOnCancel);
     if (!wasCancelled && !ended) {
       // The chunks are of one size, so the workers finish about when this
       // thread does; their matches follow in chunk order.
@@ -253,12 +302,13 @@ int32_t TGrepSet::RunLines(
     }
     for (size_t i = 1; i < chunks && !wasCancelled && !ended; ++i) {
       ChunkResult& r = results[i];
+      if (r.error) std::rethrow_exception(r.error);
       const int32_t before = lineNo;
-      const char* nextPump = r.begin + kPumpEveryBytes;
+      uint64_t nextPump = r.begin + kPumpEveryBytes;
       for (const Hit& h : r.hits) {
         onLine(before + h.lineNo, h.line, h.mask);
-        if (h.line.data() >= nextPump) {
-          nextPump = h.line.data() + kPumpEveryBytes;
+        if (h.offset >= nextPump) {
+          nextPump = h.offset + kPumpEveryBytes;
           if ((wasCancelled = cancelled())) break;
         }
       }
@@ -267,8 +317,11 @@ int32_t TGrepSet::RunLines(
       // A worker that stopped to bound its waiting matches leaves the rest of
       // its chunk to this thread.
       ended = r.documentEnded;
-      if (r.Unfinished()) scanner.Run(r.stoppedAt, r.end, &lineNo, &ended, report, stopOnCancel);
+      if (r.Unfinished())
+        WalkRange(scanner, source, r.stoppedAt, r.end, options.blockBytes, &lineNo, &ended, report,
+                  stopOnCancel);
       r.hits = {};
+      r.copies = {};
     }
   } catch (...) {
     joinAll();

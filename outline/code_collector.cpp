@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "grep/document_lines.h"
+#include "grep/line_blocks.h"
+#include "grep/line_splitter.h"
+#include "jString/codec.h"
 
 namespace kivra {
 
-CodeCollector::CodeCollector(int levels)
-    : lines_(std::clamp(levels, 0, kMaxOutlineLevels)), texts_(lines_.size()) {}
+CodeCollector::CodeCollector(int levels) : lines_(std::clamp(levels, 0, kMaxOutlineLevels)) {}
 
 void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text) {
   if (lineNo > kMaxCodeLine) {
@@ -15,12 +16,14 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text
     return;
   }
   if (lineNo < 1) return;
+  bool copied = false;
   for (size_t level = 0; level < lines_.size(); ++level) {
     if ((mask >> level & 1u) == 0) continue;
     ++found_;
     if (lines_[level].size() < kPerLevelRoom) {
-      lines_[level].push_back(lineNo);
-      texts_[level].push_back(text);
+      if (!copied) texts_.emplace_back(text);
+      copied = true;
+      lines_[level].push_back({lineNo, static_cast<uint32_t>(texts_.size() - 1)});
     }
   }
 }
@@ -31,15 +34,37 @@ int32_t CodeCollector::WriteCodes(OutlineModel& m, int32_t fixedEntry) const {
   int32_t count = 1;
   codes[1] = fixedEntry;
   for (size_t level = 0; level < lines_.size(); ++level) {
-    for (int32_t line : lines_[level]) {
+    for (const Kept& kept : lines_[level]) {
       if (count == kMaxCollectedCodes) return count;
-      codes[++count] = MakeOutlineCode(line, static_cast<int32_t>(level) + 1);
+      codes[++count] = MakeOutlineCode(kept.lineNo, static_cast<int32_t>(level) + 1);
     }
   }
   return count;
 }
 
-int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) const {
+namespace {
+
+// The text of line `wanted` of the document, read up to it; "" when the
+// document is shorter.
+std::string LineOf(const Document& doc, int32_t wanted) {
+  LineBlocks blocks(doc, 0, doc.Size());
+  std::string_view block;
+  uint64_t offset = 0;
+  int32_t lineNo = 0;
+  while (blocks.Next(block, offset)) {
+    // Blocks hold whole lines, and a 0x1A ends the walk within its block.
+    LineSplitter lines(block);
+    std::string_view line;
+    while (lines.Next(line))
+      if (++lineNo == wanted) return std::string(line);
+    if (lines.Position() < block.data() + block.size()) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) {
   const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
   m.SizeTextTables(count);
   auto& texts = m.ItemTexts();
@@ -49,9 +74,13 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
   auto& originals = m.Utf8ItemTexts;
   originals.clear();
   if (utf8) originals.resize(static_cast<size_t>(count) + 1);
-  const auto keep = [&](int32_t k, std::string_view line) {
-    texts[k] = doc.ToCp932(line);
-    if (utf8) originals[static_cast<size_t>(k)] = line;
+  const auto keep = [&](int32_t k, std::string&& line) {
+    if (utf8) {
+      texts[k] = Utf8ToCp932(line);
+      originals[static_cast<size_t>(k)] = std::move(line);
+    } else {
+      texts[k] = std::move(line);
+    }
   };
   int32_t lastLine = 0;
   for (int32_t k = 1; k <= count; ++k) {
@@ -66,20 +95,14 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
     if (level >= 0 && static_cast<size_t>(level) < lines_.size()) {
       const auto& lines = lines_[level];
       size_t& i = next[level];
-      while (i < lines.size() && lines[i] < line) ++i;
-      if (i < lines.size() && lines[i] == line) {
-        keep(k, texts_[level][i]);
+      while (i < lines.size() && lines[i].lineNo < line) ++i;
+      if (i < lines.size() && lines[i].lineNo == line) {
+        keep(k, std::string(texts_[lines[i].text]));
         found = true;
       }
     }
-    if (!found) {
-      // Only the FixedEntry's line may have matched no level: read up to it.
-      DocumentLines walk(doc.Bytes());
-      std::string_view text;
-      while (walk.Next(text) && walk.LineNo() < line) {
-      }
-      keep(k, walk.LineNo() == line ? text : std::string_view());
-    }
+    // Only the FixedEntry's line may have matched no level: read up to it.
+    if (!found) keep(k, LineOf(doc, line));
   }
   return std::min(lastLine, lineCount);
 }

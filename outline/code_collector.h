@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +17,9 @@ class CodeCollector {
  public:
   explicit CodeCollector(int levels);
 
-  // Lines arrive in increasing order; bit i of mask is level i + 1. The
-  // line's text (the document's bytes, which must outlive the collector) is
-  // kept for WriteTexts.
+  // Lines arrive in increasing order; bit i of mask is level i + 1. A copy
+  // of the line's text is kept for WriteTexts (a document read from a file
+  // reuses its buffer).
   void AddLine(int32_t lineNo, uint32_t mask, std::string_view text = {});
 
   // Writes the FixedEntry and the collected codes to OutlineCodes[1..] and
@@ -30,7 +31,8 @@ class CodeCollector {
   // read from `doc` afterwards: each item's line in CP932, and an empty text
   // for an item beyond the document's `lineCount` lines. Returns the number of
   // the last line ReadHeadingTexts would have read.
-  int32_t WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) const;
+  // The kept texts move to the model, so this is done once.
+  int32_t WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount);
 
   // More codes were found than the table holds; the later ones in append
   // order were left out.
@@ -42,8 +44,12 @@ class CodeCollector {
   // No level can contribute more than the table's room after the FixedEntry,
   // so each list is bounded whatever the document.
   static constexpr size_t kPerLevelRoom = kMaxCollectedCodes - 1;
-  std::vector<std::vector<int32_t>> lines_;  // per level, capped at kPerLevelRoom
-  std::vector<std::vector<std::string_view>> texts_;  // beside lines_
+  struct Kept {
+    int32_t lineNo;
+    uint32_t text;  // index in texts_
+  };
+  std::vector<std::vector<Kept>> lines_;  // per level, capped at kPerLevelRoom
+  std::vector<std::string> texts_;        // each kept line's text, once
   int64_t found_ = 0;                        // every match, kept or not
   bool lineBeyondRange_ = false;
 };

@@ -1,11 +1,10 @@
-// Document: a file is mapped, not read into a buffer: the page cache already
-// holds it, and a copy of a hundred megabytes costs as much as the search.
-// Deciding whether it is UTF-8 means validating all of it, so a large one is
+// Document: a file stays where it is and is read through a small buffer
+// whenever it is walked. Deciding whether it is UTF-8 means validating all of
+// it; a CP932 text fails within its first characters, a large UTF-8 one is
 // validated in two halves at once.
 #include "outline/document.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 #include <utility>
 
 #include "common/kivra_error.h"
 #include "jString/codec.h"
 #include "config/messages.h"
+#include "grep/line_blocks.h"
 #include "outline/utf8_check.h"
 
 namespace kivra {
@@ -55,9 +56,43 @@ namespace {
   throw FileError(Message(what) + Utf8ToCp932(path));
 }
 
+// Checks [from, to) of a file as the document rule does, a buffer at a
+// time. A cut before a byte that is no continuation byte splits no valid
+// sequence, so the parts are checked one by one; the first invalid part ends
+// the check, which for a CP932 text is within the first buffer.
+Utf8Check CheckFilePart(const ByteSource& file, uint64_t from, uint64_t to) {
+  constexpr size_t kPart = size_t{256} << 10;
+  std::vector<char> buffer(kPart + 4);
+  Utf8Check all{true, false};
+  size_t carried = 0;
+  for (uint64_t at = from; at < to || carried > 0;) {
+    const size_t got = at < to ? file.ReadAt(at, buffer.data() + carried,
+                                             static_cast<size_t>(std::min<uint64_t>(kPart, to - at)))
+                               : 0;
+    at = got == 0 ? to : at + got;
+    const size_t filled = carried + got;
+    size_t cut = filled;
+    if (at < to) {
+      // Up to three continuation bytes go on to the next part with their lead.
+      while (cut > 0 && filled - cut < 3 && (static_cast<uint8_t>(buffer[cut - 1]) & 0xC0) == 0x80) --cut;
+      if (cut > 0 && static_cast<uint8_t>(buffer[cut - 1]) >= 0xC0) --cut;
+      if (cut == 0) cut = filled;  // no character boundary: it is invalid anyway
+    }
+    const Utf8Check part = CheckUtf8(std::string_view(buffer.data(), cut));
+    all.nonAscii = all.nonAscii || part.nonAscii;
+    if (!part.valid) return Utf8Check{false, all.nonAscii};
+    carried = filled - cut;
+    std::memmove(buffer.data(), buffer.data() + cut, carried);
+    if (got == 0) break;
+  }
+  return all;
+}
+
 struct FdCloser {
   int fd;
-  ~FdCloser() { ::close(fd); }
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 }  // namespace
@@ -83,21 +118,15 @@ Document Document::Open(const std::string& path) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) ThrowFileError(Msg::kCannotReadDocument, path);
 
-  Document d;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<size_t>(info.st_size);
-    // Populated at once: one walk over the page tables instead of a fault
-    // per few pages during the search.
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (map != MAP_FAILED) {
-      d.map_ = map;
-      d.mapSize_ = size;
-      d.bytes_ = std::string_view(static_cast<const char*>(map), size);
-      d.Classify();
-      return d;
-    }
+    Document d;
+    d.fd_ = std::exchange(closer.fd, -1);
+    d.fileSize_ = static_cast<uint64_t>(info.st_size);
+    d.path_ = path;
+    d.Classify();
+    return d;
   }
-  // Not mappable (a pipe, a file of no known size): read it.
+  // Not a regular file (a pipe, a device): read it now, once.
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {
@@ -112,10 +141,76 @@ Document Document::Open(const std::string& path) {
   return FromBytes(std::move(bytes));
 }
 
+bool Document::FileLooksLikeUtf8() const {
+  char head[3] = {};
+  if (ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark) return true;
+  const uint64_t size = Size();
+  if (size < kParallelCheckBytes) {
+    const Utf8Check c = CheckFilePart(*this, 0, size);
+    return c.valid && c.nonAscii;
+  }
+  // The halves meet where the later one's first character begins.
+  uint64_t cut = size / 2;
+  for (char c = 0; cut < size && ReadAt(cut, &c, 1) == 1 && (static_cast<uint8_t>(c) & 0xC0) == 0x80;) ++cut;
+  Utf8Check second;
+  std::exception_ptr error;
+  std::thread other([&] {
+    try {
+      second = CheckFilePart(*this, cut, size);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  Utf8Check first;
+  try {
+    first = CheckFilePart(*this, 0, cut);
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (error) std::rethrow_exception(error);
+  return first.valid && second.valid && (first.nonAscii || second.nonAscii);
+}
+
 void Document::Classify() {
+  if (fd_ >= 0) {
+    if (!FileLooksLikeUtf8()) return;
+    encoding_ = Encoding::kUtf8;
+    char head[3] = {};
+    if (ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark) textStart_ = 3;
+    return;
+  }
   if (!LooksLikeUtf8(bytes_)) return;
   encoding_ = Encoding::kUtf8;
   if (bytes_.starts_with(kUtf8ByteOrderMark)) bytes_.remove_prefix(kUtf8ByteOrderMark.size());
+}
+
+uint64_t Document::Size() const { return fd_ >= 0 ? fileSize_ - textStart_ : bytes_.size(); }
+
+const std::string_view* Document::Memory() const { return fd_ >= 0 ? nullptr : &bytes_; }
+
+size_t Document::ReadAt(uint64_t offset, char* out, size_t size) const {
+  if (fd_ < 0) return MemorySource(bytes_).ReadAt(offset, out, size);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd_, out + done, size - done,
+                                static_cast<off_t>(textStart_ + offset + done));
+    if (got == 0) break;  // the file ended sooner (it shrank)
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError(Msg::kCannotReadDocument, path_);
+    }
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+std::string Document::ReadAll() const {
+  if (fd_ < 0) return std::string(bytes_);
+  std::string text(Size(), '\0');
+  text.resize(ReadAt(0, text.data(), text.size()));
+  return text;
 }
 
 Document::Document(Document&& other) noexcept { *this = std::move(other); }
@@ -130,8 +225,10 @@ Document& Document::operator=(Document&& other) noexcept {
   owned_ = std::move(other.owned_);
   bytes_ = ownsBytes ? std::string_view(owned_).substr(offset, other.bytes_.size()) : other.bytes_;
   encoding_ = other.encoding_;
-  map_ = std::exchange(other.map_, nullptr);
-  mapSize_ = std::exchange(other.mapSize_, 0);
+  fd_ = std::exchange(other.fd_, -1);
+  fileSize_ = std::exchange(other.fileSize_, 0);
+  textStart_ = std::exchange(other.textStart_, 0);
+  path_ = std::move(other.path_);
   other.bytes_ = {};
   other.owned_.clear();
   return *this;
@@ -140,9 +237,9 @@ Document& Document::operator=(Document&& other) noexcept {
 Document::~Document() { Release(); }
 
 void Document::Release() {
-  if (map_ != nullptr) munmap(map_, mapSize_);
-  map_ = nullptr;
-  mapSize_ = 0;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  fileSize_ = textStart_ = 0;
   bytes_ = {};
 }
 
@@ -150,6 +247,8 @@ std::string Document::ToCp932(std::string_view part) const {
   return encoding_ == Encoding::kUtf8 ? Utf8ToCp932(part) : std::string(part);
 }
 
-std::string Document::WholeCp932() const { return ToCp932(bytes_); }
+std::string Document::WholeCp932() const {
+  return encoding_ == Encoding::kUtf8 ? Utf8ToCp932(ReadAll()) : ReadAll();
+}
 
 }  // namespace kivra

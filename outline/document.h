@@ -1,12 +1,17 @@
-// A document as the extraction reads it: its bytes, held once, and whether
-// they are code page 932 or UTF-8 (the document rule of LooksLikeUtf8Document).
-// A UTF-8 document is searched as it is stored, converting only what the
-// search and the heading texts need, so no converted copy of it exists.
+// A document as the extraction reads it, and whether it is code page 932 or
+// UTF-8 (the document rule of LooksLikeUtf8Document). A file is read a block
+// at a time through a small buffer each time it is walked, never held whole;
+// bytes given in memory stay there. A UTF-8 document is searched as it is
+// stored, converting only what the search and the heading texts need, so no
+// converted copy of it exists.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "grep/byte_source.h"
 
 namespace kivra {
 
@@ -14,7 +19,7 @@ namespace kivra {
 // for a large text, on two threads.
 bool IsUtf8Document(std::string_view bytes);
 
-class Document {
+class Document final : public ByteSource {
  public:
   enum class Encoding { kCp932, kUtf8 };
 
@@ -23,19 +28,24 @@ class Document {
   static Document ViewCp932(std::string_view cp932);
   // Bytes in either encoding, decided by the document rule; owned.
   static Document FromBytes(std::string bytes);
-  // A file, mapped rather than copied when it is a regular file. Throws
-  // FileError with the path for a missing, unopenable or unreadable file.
+  // A file, kept open and read when walked (a regular file; anything else,
+  // a pipe say, is read into memory now). Throws FileError with the path for
+  // a missing, unopenable or unreadable file.
   static Document Open(const std::string& path);
 
   Document(Document&& other) noexcept;
   Document& operator=(Document&& other) noexcept;
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
-  ~Document();
+  ~Document() override;
 
   Encoding encoding() const { return encoding_; }
-  // The text: CP932, or UTF-8 without its byte-order mark.
-  std::string_view Bytes() const { return bytes_; }
+  // The text (UTF-8 without its byte-order mark) as a source of bytes.
+  uint64_t Size() const override;
+  const std::string_view* Memory() const override;
+  size_t ReadAt(uint64_t offset, char* out, size_t size) const override;
+  // The whole text, read at once.
+  std::string ReadAll() const;
   // The CP932 form of some of the text (a line, say).
   std::string ToCp932(std::string_view part) const;
   // The CP932 form of the whole text.
@@ -44,12 +54,15 @@ class Document {
  private:
   void Release();
   void Classify();
+  bool FileLooksLikeUtf8() const;
 
-  std::string_view bytes_;
-  Encoding encoding_ = Encoding::kCp932;
+  std::string_view bytes_;  // in memory
   std::string owned_;
-  void* map_ = nullptr;
-  size_t mapSize_ = 0;
+  int fd_ = -1;             // else a file, from textStart_ to fileSize_
+  uint64_t fileSize_ = 0;
+  uint64_t textStart_ = 0;  // after a byte-order mark
+  std::string path_;        // for the error of a failed read
+  Encoding encoding_ = Encoding::kCp932;
 };
 
 }  // namespace kivra

@@ -34,7 +34,7 @@ bool SearchAllLevels(const std::vector<std::string>& patterns, const Document& d
   TGrepSet set(patterns);  // a rejected pattern throws here, before any search
   try {
     *lineCount = set.RunLines(
-        doc.Bytes(), ScanOptionsFor(doc),
+        doc, ScanOptionsFor(doc),
         [&collector](int32_t lineNo, std::string_view line, uint32_t mask) {
           collector.AddLine(lineNo, mask, line);
         },
@@ -114,7 +114,7 @@ ExtractionResult RunExtraction(OutlineModel& m,
   // The texts were kept during the pass; after a cancel, or with nothing
   // searched, the document's end is unknown and they are read as before.
   const int32_t lastLineRead = lineCount >= 0 ? collector.WriteTexts(m, document, lineCount)
-                                              : ReadHeadingTexts(m, document.WholeCp932());
+                                              : ReadHeadingTexts(m, document);
   DropFixedEntryBeyondEnd(m, lastLineRead);
   m.MatchCount = m.OutlineItemCount;
 

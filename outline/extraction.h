@@ -51,7 +51,9 @@ ExtractionResult RunExtraction(OutlineModel& m,
                                const ExtractionHooks& hooks = {});
 
 void SortAndMergeCodes(OutlineModel& m, int32_t n);
-// Returns the number of the last line read.
+// Each item's text read from the document (in CP932) after the search, up to
+// the last item's line; returns the number of the last line read.
+int32_t ReadHeadingTexts(OutlineModel& m, const Document& doc);
 int32_t ReadHeadingTexts(OutlineModel& m, const std::string& cp932Document);
 void BuildTreeTexts(OutlineModel& m);
 

@@ -15,6 +15,7 @@
 #include "jString/codec.h"
 #include "outline/extraction.h"
 #include "outline/utf8_in_place.h"
+#include "platform/memory/huge_page_heap.h"
 #include "tools/cli_options.h"
 #include "tools/stderr_messages.h"
 #include "userfiles/system_file_search.h"
@@ -184,6 +185,7 @@ int RunOutline(const Options& o, StderrMessages& messages) {
 }  // namespace kivra::cli
 
 int main(int argc, char** argv) {
+  kivra::PreferHugePagesForTheHeap();
   using namespace kivra::cli;
   Options o;
   try {

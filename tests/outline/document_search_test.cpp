@@ -135,19 +135,19 @@ TEST(DocumentSearch, OpenMapsFilesAndAppliesTheDocumentRule) {
   std::ofstream(dir / "empty.txt", std::ios::binary) << "";
   const Document u = Document::Open((dir / "u.txt").string());
   EXPECT_EQ(u.encoding(), Document::Encoding::kUtf8);
-  EXPECT_EQ(u.Bytes(), utf8.substr(3));
+  EXPECT_EQ(u.ReadAll(), utf8.substr(3));
   EXPECT_EQ(u.WholeCp932(), Utf8ToCp932("●一\r\n本文\r\n"));
   const Document s = Document::Open((dir / "s.txt").string());
   EXPECT_EQ(s.encoding(), Document::Encoding::kCp932);
-  EXPECT_EQ(s.Bytes(), Utf8ToCp932("●一\r\n本文\r\n"));
-  EXPECT_TRUE(Document::Open((dir / "empty.txt").string()).Bytes().empty());
+  EXPECT_EQ(s.ReadAll(), Utf8ToCp932("●一\r\n本文\r\n"));
+  EXPECT_TRUE(Document::Open((dir / "empty.txt").string()).ReadAll().empty());
   // Moved documents keep their bytes, mapped or owned (a short one in place).
   Document moved = Document::Open((dir / "u.txt").string());
   Document target = std::move(moved);
-  EXPECT_EQ(target.Bytes(), utf8.substr(3));
+  EXPECT_EQ(target.ReadAll(), utf8.substr(3));
   Document small = Document::FromBytes("\xEF\xBB\xBF" "ab");
   Document smallMoved = std::move(small);
-  EXPECT_EQ(smallMoved.Bytes(), "ab");
+  EXPECT_EQ(smallMoved.ReadAll(), "ab");
   EXPECT_THROW(Document::Open((dir / "missing.txt").string()), FileError);
   EXPECT_THROW(Document::Open(dir.string()), FileError);
   fs::remove_all(dir);

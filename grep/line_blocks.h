@@ -1,0 +1,43 @@
+// A byte range of a source handed out as blocks of whole lines, so that the
+// line walk of a block numbers lines exactly as a walk of the whole range
+// would. From memory the block is the range itself; from a file it is what
+// a buffer of a few hundred kilobytes holds up to its last line end that is
+// certain (a CR at the buffer's end may be the first half of a CR LF), and
+// the buffer grows only for a line longer than itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "grep/byte_source.h"
+
+namespace kivra {
+
+inline constexpr size_t kDefaultBlockBytes = size_t{256} << 10;
+
+class LineBlocks {
+ public:
+  LineBlocks(const ByteSource& source, uint64_t from, uint64_t to,
+             size_t blockBytes = kDefaultBlockBytes);
+  // The next block and the offset of its first byte; false at the end. The
+  // block stays valid until the next call.
+  bool Next(std::string_view& block, uint64_t& offset);
+
+ private:
+  const ByteSource& source_;
+  uint64_t next_;  // the source offset of the first byte not yet read
+  uint64_t to_;
+  size_t blockBytes_;
+  std::string buffer_;
+  size_t carried_ = 0;  // bytes of a part line left from the last block
+  size_t tailAt_ = 0;   // where they are in the buffer
+  bool done_ = false;
+};
+
+// Where a chunk of the source that should begin near `at` begins: after the
+// first line end at or after `at`, so chunks hold whole lines; the source's
+// size when a 0x1A (the document's end) or nothing comes first.
+uint64_t LineStartAfter(const ByteSource& source, uint64_t at);
+
+}  // namespace kivra
