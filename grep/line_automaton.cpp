@@ -190,14 +190,43 @@ void LineAutomaton::FlushCache() {
   ++flushes_;
 }
 
-int32_t LineAutomaton::StartState() {
-  if (start_ != kUnknown) return start_;
+LineAutomaton::Threads LineAutomaton::StartThreads() {
   Threads t;
   t.atLineStart = true;
   NextStamp();
   Closure(prog_.start, true, kUnknownLookahead, &t.matched, &t.pcs);
   std::erase_if(t.pcs, [&](uint32_t pc) { return (prog_.owner[pc] & ~t.matched) == 0; });
   std::sort(t.pcs.begin(), t.pcs.end());
+  return t;
+}
+
+LineAutomaton::FirstByteVerdicts LineAutomaton::FirstBytes() {
+  FirstByteVerdicts v;
+  const Threads start = StartThreads();
+  // Worked out from the threads themselves, not through the cache, so that
+  // asking changes nothing about later runs.
+  std::vector<int> classSettled(classRep_.size(), 0);
+  std::vector<uint32_t> classMask(classRep_.size(), start.matched);
+  for (size_t c = 0; c < classRep_.size(); ++c) {
+    if (start.pcs.empty()) {
+      classSettled[c] = 1;
+      continue;
+    }
+    Threads next;
+    Step(start, static_cast<int>(c), &next);
+    classSettled[c] = next.pcs.empty();
+    classMask[c] = next.matched;
+  }
+  for (int b = 0; b < 256; ++b) {
+    v.settled[b] = classSettled[byteClass_[b]] != 0;
+    v.mask[b] = classMask[byteClass_[b]];
+  }
+  return v;
+}
+
+int32_t LineAutomaton::StartState() {
+  if (start_ != kUnknown) return start_;
+  Threads t = StartThreads();
   start_ = Intern(Threads(t));
   if (start_ < 0) {  // the cache cannot hold even this one state
     FlushCache();

@@ -27,6 +27,16 @@ class LineAutomaton {
   // the line is needed, and Match must be asked with the whole line.
   bool MatchPrefix(std::string_view prefix, uint32_t* mask);
 
+  // What the first byte of a line settles, for a filter in front of Match:
+  // when settled[b], every line that begins with byte b has mask[b],
+  // whatever follows. Heading patterns begin with "^" and a character, so
+  // nearly every line is settled by its first byte without a call.
+  struct FirstByteVerdicts {
+    bool settled[256] = {};
+    uint32_t mask[256] = {};
+  };
+  FirstByteVerdicts FirstBytes();
+
   // How the cache fared, for tests and benchmarks.
   size_t CacheFlushes() const { return flushes_; }
   bool FellBackToNfa() const { return nfaMode_; }
@@ -58,6 +68,7 @@ class LineAutomaton {
   int32_t Intern(Threads&& t);  // state index, or -1 when the cache is full
   void FlushCache();
   int32_t StartState();
+  Threads StartThreads();
   int32_t Transition(int32_t row, int symbol, uint64_t position);
   uint32_t MatchNfa(Threads cur, const uint8_t* p, const uint8_t* end);
 

@@ -89,6 +89,9 @@ struct GrepScanOptions {
   // Lines without any of the bytes every match needs are not read by the
   // automaton, where that pays (see grep/required_bytes.h).
   bool requiredBytesFilter = true;
+  // A line whose first byte settles it (see LineAutomaton::FirstBytes) is
+  // not read by the automaton at all.
+  bool firstByteFilter = true;
   // With toCp932: convert the first few characters first, and the whole line
   // only when they do not settle the match (they do for patterns that begin
   // with "^" and a character, on most lines).

@@ -57,6 +57,13 @@ class ChunkScanner {
     if (options.requiredBytesFilter && !required.Empty() &&
         (!options.toCp932 || required.AllBelowTrailBytes()))
       required_ = &required;
+    if (options.firstByteFilter) {
+      firstBytes_ = automaton.FirstBytes();
+      // A converted line begins with the same byte only where that byte is
+      // ASCII, which UTF-8 and CP932 write alike.
+      if (options.toCp932)
+        for (int b = 0x80; b < 0x100; ++b) firstBytes_.settled[b] = false;
+    }
   }
 
   // Walks the lines from p (a line start) up to end (a line start or the
@@ -107,6 +114,10 @@ class ChunkScanner {
   static bool IsUtf8Continuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
   uint32_t MatchLine(std::string_view line) {
+    if (!line.empty()) {
+      const auto first = static_cast<uint8_t>(line[0]);
+      if (firstBytes_.settled[first]) return firstBytes_.mask[first];
+    }
     if (required_ != nullptr && !required_->MayMatch(line)) return 0;
     if (!options_.toCp932) return automaton_.Match(line);
     if (options_.convertPrefixFirst) {
@@ -131,6 +142,7 @@ class ChunkScanner {
   LineAutomaton& automaton_;
   const GrepScanOptions& options_;
   const RequiredBytes* required_ = nullptr;
+  LineAutomaton::FirstByteVerdicts firstBytes_;  // all unsettled when off
   std::string converted_;
 };
 

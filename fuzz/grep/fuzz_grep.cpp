@@ -14,6 +14,7 @@
 #include "grep/document_lines.h"
 #include "grep/grep_messages.h"
 #include "grep/tgrep.h"
+#include "tests/support/read_only_source.h"
 #include "tests/support/reference_matcher.h"
 
 namespace {
@@ -91,8 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // line splitter, chunks on threads with matches waiting one at a time,
     // and the prefix-first conversion (with a converter that changes
     // nothing); and all count the same lines.
-    std::vector<kivra::GrepScanOptions> variants(5);
+    std::vector<kivra::GrepScanOptions> variants(6);
     variants[4].requiredBytesFilter = false;
+    variants[4].firstByteFilter = false;
+    // Read as a file is, through blocks of a few bytes, on two threads.
+    variants[5].threads = 2;
+    variants[5].minChunkBytes = 1 + doc.size() / 3;
+    variants[5].blockBytes = 2 + doc.size() % 13;
     variants[0].vectorLineEnds = false;
     variants[0].threads = 1;
     variants[1].threads = 3;
@@ -107,11 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Seen = std::vector<std::pair<int32_t, uint32_t>>;
     Seen first;
     int32_t firstCount = -1;
+    const kivra::testing::ReadOnlySource asFile(doc);
     for (const auto& options : variants) {
       Seen seen;
-      const int32_t count = set.RunLines(doc, options, [&](int32_t lineNo, std::string_view, uint32_t mask) {
+      const auto onLine = [&](int32_t lineNo, std::string_view, uint32_t mask) {
         seen.emplace_back(lineNo, mask);
-      });
+      };
+      const int32_t count = &options == &variants[5] ? set.RunLines(asFile, options, onLine)
+                                                     : set.RunLines(doc, options, onLine);
       if (firstCount < 0) {
         first = seen;
         firstCount = count;

@@ -12,6 +12,7 @@
 #include "grep/regex_compile.h"
 #include "grep/regex_parse.h"
 #include "grep/tgrep.h"
+#include "tests/support/read_only_source.h"
 #include "tests/support/reference_matcher.h"
 
 namespace kivra::test {
@@ -116,6 +117,7 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
 std::vector<GrepScanOptions> ScanVariants() {
   std::vector<GrepScanOptions> out(6);
   out[5].requiredBytesFilter = false;
+  out[5].firstByteFilter = false;
   out[0].vectorLineEnds = false;
   out[0].threads = 1;
   out[1].threads = 3;
@@ -161,16 +163,23 @@ TEST(Exhaustive, SetMasksEqualSingleRuns) {
     // Every way of walking the document gives the same: the plain line
     // splitter, chunks on threads whose matches wait a few at a time, and
     // the prefix-first conversion (here with a converter that changes nothing).
-    for (const GrepScanOptions& options : ScanVariants()) {
-      std::vector<uint32_t> again(lines.size() + 1);
-      const int32_t count = set.RunLines(document, options, [&](int32_t lineNo, std::string_view, uint32_t mask) {
-        again[lineNo] = mask;
-      });
-      ASSERT_EQ(count, static_cast<int32_t>(lines.size()));
-      ASSERT_EQ(again, got) << "group from " << Printable(group[0]) << " threads " << options.threads
-                            << (options.requiredBytesFilter ? "" : " unfiltered")
-                            << (options.toCp932 ? " converted" : "")
-                            << (options.vectorLineEnds ? "" : " plain lines");
+    // Each also reading the document as a file is read, through a buffer
+    // of a few bytes: lines and CR LF pairs cut by every block's end.
+    const testing::ReadOnlySource asFile(document);
+    for (GrepScanOptions options : ScanVariants()) {
+      for (const bool fromFile : {false, true}) {
+        std::vector<uint32_t> again(lines.size() + 1);
+        const auto onLine = [&](int32_t lineNo, std::string_view, uint32_t mask) { again[lineNo] = mask; };
+        options.blockBytes = 5 + first % 11;
+        const int32_t count = fromFile ? set.RunLines(asFile, options, onLine)
+                                       : set.RunLines(document, options, onLine);
+        ASSERT_EQ(count, static_cast<int32_t>(lines.size()));
+        ASSERT_EQ(again, got) << "group from " << Printable(group[0]) << " threads " << options.threads
+                              << (options.requiredBytesFilter ? "" : " unfiltered")
+                              << (options.toCp932 ? " converted" : "")
+                              << (options.vectorLineEnds ? "" : " plain lines")
+                              << (fromFile ? " read in blocks" : "");
+      }
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "grep/regex_parse.h"
 #include "grep/required_bytes.h"
 #include "grep/tgrep.h"
+#include "tests/support/read_only_source.h"
 #include "sjis_text.h"
 
 namespace kivra::test {
@@ -152,16 +153,19 @@ TEST(GrepSet, EveryWayOfWalkingGivesTheSameLines) {
       doc += c;
     }
     using Seen = std::vector<std::tuple<int32_t, std::string, uint32_t>>;
-    const auto walk = [&](const GrepScanOptions& options, int32_t* count) {
+    const testing::ReadOnlySource asFile(doc);
+    const auto walk = [&](const GrepScanOptions& options, int32_t* count, bool fromFile = false) {
       Seen seen;
-      *count = set.RunLines(doc, options, [&](int32_t n, std::string_view line, uint32_t mask) {
+      const auto onLine = [&](int32_t n, std::string_view line, uint32_t mask) {
         seen.emplace_back(n, std::string(line), mask);
-      });
+      };
+      *count = fromFile ? set.RunLines(asFile, options, onLine) : set.RunLines(doc, options, onLine);
       return seen;
     };
     GrepScanOptions plain;
     plain.vectorLineEnds = false;
     plain.threads = 1;
+    plain.firstByteFilter = false;
     int32_t plainCount = 0;
     const Seen want = walk(plain, &plainCount);
     // The line count is the plain splitter's.
@@ -178,6 +182,11 @@ TEST(GrepSet, EveryWayOfWalkingGivesTheSameLines) {
         o.maxWaitingMatches = waiting;
         int32_t count = 0;
         ASSERT_EQ(walk(o, &count), want) << "round " << round << " threads " << threads;
+        ASSERT_EQ(count, plainCount) << "round " << round << " threads " << threads;
+        // Read as a file is, through blocks of a few bytes.
+        o.blockBytes = 2 + (seed >> 8) % 9;
+        ASSERT_EQ(walk(o, &count, true), want) << "round " << round << " threads " << threads
+                                               << " blocks of " << o.blockBytes;
         ASSERT_EQ(count, plainCount) << "round " << round << " threads " << threads;
       }
     }
@@ -213,6 +222,52 @@ TEST(GrepSet, ChunkedRunOnALargeDocumentKeepsOrderAndCancels) {
                EGrepCancel);
   EXPECT_GT(last, 0);
   EXPECT_LT(last, 300000 / 4);  // stopped within the first chunk
+}
+
+// A document read from a file: a read that fails ends the run with the
+// source's error, whichever thread met it, and a file that shrank while it
+// was read simply ends where its bytes end.
+TEST(GrepSet, ADocumentReadInBlocksFailsWithItsErrorOrEndsWhereItsBytesEnd) {
+  const std::string doc = BigDocument(300000);
+  class Failing final : public ByteSource {
+   public:
+    Failing(std::string_view bytes, uint64_t failAt, bool shrink)
+        : bytes_(bytes), failAt_(failAt), shrink_(shrink) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    const std::string_view* Memory() const override { return nullptr; }
+    size_t ReadAt(uint64_t offset, char* out, size_t size) const override {
+      if (offset + size > failAt_ && !shrink_) throw FileError("cannot read");
+      return testing::ReadOnlySource(bytes_.substr(0, shrink_ ? failAt_ : bytes_.size()))
+          .ReadAt(offset, out, size);
+    }
+
+   private:
+    std::string_view bytes_;
+    uint64_t failAt_;
+    bool shrink_;
+  };
+  TGrepSet set({"^line 1"});
+  GrepScanOptions o;
+  o.minChunkBytes = 256 * 1024;
+  o.threads = 2;
+  for (const uint64_t failAt : {uint64_t{1000}, doc.size() * 3 / 4}) {
+    int32_t reported = 0;
+    EXPECT_THROW(set.RunLines(Failing(doc, failAt, false), o,
+                              [&](int32_t, std::string_view, uint32_t) { ++reported; }),
+                 FileError)
+        << "failing at " << failAt;
+  }
+  // Shrunk to its first 2000 lines (whole lines, then half of the next).
+  const size_t shortSize = BigDocument(2000).size() + 4;
+  std::vector<int32_t> lines;
+  const int32_t count = set.RunLines(Failing(doc, shortSize, true), o,
+                                     [&](int32_t n, std::string_view, uint32_t) { lines.push_back(n); });
+  EXPECT_EQ(count, 2001);
+  std::vector<int32_t> want;
+  set.RunLines(doc.substr(0, shortSize), GrepScanOptions{},
+               [&](int32_t n, std::string_view, uint32_t) { want.push_back(n); });
+  EXPECT_EQ(lines, want);
+  EXPECT_FALSE(lines.empty());
 }
 
 // The filter names bytes every match holds, so it only drops lines that

@@ -63,6 +63,10 @@ Outcome Extract(const std::vector<std::string>& commands, const Document& doc, i
     ReadHeadingTexts(again, doc.WholeCp932());
     for (int32_t k = 1; k <= m.OutlineItemCount; ++k)
       EXPECT_EQ(again.ItemTexts()[k], m.ItemTexts()[k]) << "item " << k;
+    // And so are those read from the document line by line.
+    ReadHeadingTexts(again, doc);
+    for (int32_t k = 1; k <= m.OutlineItemCount; ++k)
+      EXPECT_EQ(again.ItemTexts()[k], m.ItemTexts()[k]) << "item " << k << ", read by lines";
   }
   return o;
 }
@@ -123,6 +127,26 @@ TEST(DocumentSearch, LargeDocumentsInBothEncodings) {
   const std::string before = cut.substr(0, cut.size() * 3 / 4);
   EXPECT_EQ(Extract(kCommands, Document::ViewCp932(cut), 2, false),
             Extract(kCommands, Document::ViewCp932(before), 2, false));
+
+  // The same documents as files, read a block at a time on two threads.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "kivra_document_large";
+  fs::create_directories(dir);
+  // Without a byte-order mark, so that all of it is checked, in two halves
+  // and a buffer at a time, characters cut by every buffer's end.
+  std::ofstream(dir / "u.txt", std::ios::binary) << utf8;
+  std::ofstream(dir / "s.txt", std::ios::binary) << cut;
+  std::string stray = utf8;
+  stray.insert(stray.size() * 7 / 8, "\xFF");
+  std::ofstream(dir / "stray.txt", std::ios::binary) << stray;
+  EXPECT_EQ(Document::Open((dir / "stray.txt").string()).encoding(), Document::Encoding::kCp932);
+  const Document u = Document::Open((dir / "u.txt").string());
+  ASSERT_EQ(u.encoding(), Document::Encoding::kUtf8);
+  EXPECT_EQ(Extract(kCommands, u, 2), fromUtf8);
+  const Document s = Document::Open((dir / "s.txt").string());
+  ASSERT_EQ(s.encoding(), Document::Encoding::kCp932);
+  EXPECT_EQ(Extract(kCommands, s, 2), Extract(kCommands, Document::ViewCp932(before), 2, false));
+  fs::remove_all(dir);
 }
 
 TEST(DocumentSearch, OpenMapsFilesAndAppliesTheDocumentRule) {
