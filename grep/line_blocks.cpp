@@ -1,7 +1,11 @@
 #include "grep/line_blocks.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "grep/line_ends.h"
 
@@ -25,7 +29,50 @@ size_t CutAfterLastLineEnd(const char* buf, size_t size) {
   return last == nullptr ? 0 : static_cast<size_t>(last - buf) + 1;
 }
 
+// Where the line that goes on at `from` ends, read ahead without keeping
+// it: just past its LF or 0x1A, or past the byte after its CR (so that the
+// CR is no longer a block's last byte); `to` when it runs to the end.
+uint64_t EndOfLongLine(const ByteSource& source, uint64_t from, uint64_t to) {
+  char window[64 * 1024];
+  for (uint64_t p = from; p < to;) {
+    const size_t got = source.ReadAt(p, window, static_cast<size_t>(std::min<uint64_t>(sizeof window, to - p)));
+    if (got == 0) break;
+    const char* end = window + got;
+    const char* eol = FindLineEnd(window, end);
+    if (eol < end) {
+      const uint64_t at = p + static_cast<uint64_t>(eol - window);
+      return std::min(to, *eol == '\r' ? at + 2 : at + 1);
+    }
+    p += got;
+  }
+  return to;
+}
+
 }  // namespace
+
+char* LongLineBuffer::Allocate(size_t size) {
+  Release();
+  // Fresh memory faults a page at a time; in huge pages a line of a hundred
+  // megabytes costs fifty faults instead of twenty-five thousand.
+  constexpr size_t kHugePage = size_t{2} << 20;
+  mapSize_ = (size + 2 * kHugePage - 1) & ~(kHugePage - 1);
+  void* map = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    mapSize_ = 0;
+    throw std::bad_alloc();
+  }
+  map_ = map;
+  const auto aligned = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  madvise(reinterpret_cast<void*>(aligned), mapSize_ - (aligned - reinterpret_cast<uintptr_t>(map)),
+          MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(aligned);
+}
+
+void LongLineBuffer::Release() {
+  if (map_ != nullptr) munmap(map_, mapSize_);
+  map_ = nullptr;
+  mapSize_ = 0;
+}
 
 LineBlocks::LineBlocks(const ByteSource& source, uint64_t from, uint64_t to, size_t blockBytes)
     : source_(source), next_(from), to_(std::min(to, source.Size())),
@@ -40,35 +87,45 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
     block = memory->substr(next_, to_ - next_);
     return true;
   }
-  // The part line the last block left behind moves to the front.
-  if (carried_ > 0 && tailAt_ > 0) std::memmove(buffer_.data(), buffer_.data() + tailAt_, carried_);
-  tailAt_ = 0;
+  // The part line the last block left behind moves to the front of the
+  // ordinary buffer (from a long line's, which then goes).
+  if (buffer_.size() < std::max(blockBytes_, carried_)) buffer_.resize(std::max(blockBytes_, carried_));
+  if (carried_ > 0 && data_ + tailAt_ != buffer_.data())
+    std::memmove(buffer_.data(), data_ + tailAt_, carried_);
+  long_.Release();
+  char* data = buffer_.data();
+  size_t capacity = buffer_.size();
   offset = next_ - carried_;
-  if (buffer_.size() < blockBytes_) buffer_.resize(blockBytes_);
   size_t filled = carried_;
+  size_t checked = carried_;  // bytes known to hold no 0x1A
   for (;;) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - filled, to_ - next_));
-    const size_t got = want == 0 ? 0 : source_.ReadAt(next_, buffer_.data() + filled, want);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity - filled, to_ - next_));
+    const size_t got = want == 0 ? 0 : source_.ReadAt(next_, data + filled, want);
     next_ += got;
     filled += got;
     if (got < want) to_ = next_;  // the file ended sooner than it said
     // Nothing after a 0x1A is a line: the walk of this block stops there.
-    const bool documentEnds = std::memchr(buffer_.data() + carried_, kDocumentEnd, filled - carried_) != nullptr;
-    carried_ = filled;  // what is known to hold no 0x1A
+    const bool documentEnds = std::memchr(data + checked, kDocumentEnd, filled - checked) != nullptr;
+    checked = filled;
+    data_ = data;
     if (next_ >= to_ || documentEnds) {
       done_ = true;
       carried_ = 0;
-      block = std::string_view(buffer_.data(), filled);
+      block = std::string_view(data, filled);
       return filled > 0;
     }
-    if (const size_t cut = CutAfterLastLineEnd(buffer_.data(), filled)) {
-      block = std::string_view(buffer_.data(), cut);
+    if (const size_t cut = CutAfterLastLineEnd(data, filled)) {
+      block = std::string_view(data, cut);
       carried_ = filled - cut;
       tailAt_ = cut;
       return true;
     }
-    // One line longer than the buffer: room for more of it.
-    buffer_.resize(buffer_.size() * 2);
+    // One line longer than the buffer: held whole, in a buffer of its size.
+    const size_t need = filled + static_cast<size_t>(EndOfLongLine(source_, next_, to_) - next_);
+    char* whole = long_.Allocate(need);
+    std::memcpy(whole, data, filled);
+    data = whole;
+    capacity = need;
   }
 }
 

@@ -2,8 +2,8 @@
 // line walk of a block numbers lines exactly as a walk of the whole range
 // would. From memory the block is the range itself; from a file it is what
 // a buffer of a few hundred kilobytes holds up to its last line end that is
-// certain (a CR at the buffer's end may be the first half of a CR LF), and
-// the buffer grows only for a line longer than itself.
+// certain (a CR at the buffer's end may be the first half of a CR LF); a
+// line longer than the buffer is found to its end first and then held whole.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,22 @@
 namespace kivra {
 
 inline constexpr size_t kDefaultBlockBytes = size_t{256} << 10;
+
+// A buffer for one line longer than a block, in huge pages where the
+// kernel offers them.
+class LongLineBuffer {
+ public:
+  LongLineBuffer() = default;
+  LongLineBuffer(const LongLineBuffer&) = delete;
+  LongLineBuffer& operator=(const LongLineBuffer&) = delete;
+  ~LongLineBuffer() { Release(); }
+  char* Allocate(size_t size);  // throws std::bad_alloc
+  void Release();
+
+ private:
+  void* map_ = nullptr;
+  size_t mapSize_ = 0;
+};
 
 class LineBlocks {
  public:
@@ -30,8 +46,10 @@ class LineBlocks {
   uint64_t to_;
   size_t blockBytes_;
   std::string buffer_;
-  size_t carried_ = 0;  // bytes of a part line left from the last block
-  size_t tailAt_ = 0;   // where they are in the buffer
+  LongLineBuffer long_;
+  char* data_ = nullptr;  // the last block's storage: buffer_ or long_
+  size_t carried_ = 0;    // bytes of a part line left from the last block
+  size_t tailAt_ = 0;     // where they are in that storage
   bool done_ = false;
 };
 

@@ -22,13 +22,11 @@ start_bench="${START_BENCH:-$(dirname "$bin")/kivra_start_bench}"
 work="$(mktemp -d /tmp/kivra_bench_XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# One run: "wall cpu" seconds (cpu = user + system, all threads). Output goes
-# to a real file: GNU grep stops at the first match when it writes to
-# /dev/null.
+# One run: "wall cpu" seconds (cpu = user + system, all threads), to a tenth
+# of a millisecond. Output goes to a real file: GNU grep stops at the first
+# match when it writes to /dev/null.
 timed() {
-  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" > "$work/out" || [ $? -eq 1 ]
-  # The last line: a run that finds nothing has a status line before it.
-  tail -n 1 "$work/time" | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
+  python3 "$here/timed_run.py" "$work/out" "$@" | awk '{ print $1, $2 }'
 }
 # "wall-min wall-median cpu-min cpu-median" of $runs runs (the machine may be
 # shared, so the minimum is the figure to compare).
@@ -36,18 +34,17 @@ min_median() {
   local t=()
   for _ in $(seq "$runs"); do t+=("$("$@")"); done
   local w c
-  w=$(printf '%s\n' "${t[@]}" | awk '{ print $1 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", v[1], v[int((NR + 1) / 2)] }')
-  c=$(printf '%s\n' "${t[@]}" | awk '{ print $2 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f %.3f", v[1], v[int((NR + 1) / 2)] }')
+  w=$(printf '%s\n' "${t[@]}" | awk '{ print $1 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f %.4f", v[1], v[int((NR + 1) / 2)] }')
+  c=$(printf '%s\n' "${t[@]}" | awk '{ print $2 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f %.4f", v[1], v[int((NR + 1) / 2)] }')
   echo "$w $c"
 }
 peak() {  # maximum resident set size of a run, in KiB
-  /usr/bin/time -f "%M" -o "$work/rss" "$@" > "$work/out" || [ $? -eq 1 ]
-  tail -n 1 "$work/rss"
+  python3 "$here/timed_run.py" "$work/out" "$@" | awk '{ print $3 }'
 }
 # row LABEL "kivra figures" "grep figures" (as min_median prints them)
 row() {
   local k=($2) g=($3)
-  printf '%-30s %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f   cpu %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f\n' "$1" \
+  printf '%-30s %7.4f %7.4f  %7.4f %7.4f  %5.2f %5.2f   cpu %7.4f %7.4f  %7.4f %7.4f  %5.2f %5.2f\n' "$1" \
     "${k[0]}" "${k[1]}" "${g[0]}" "${g[1]}" \
     "$(echo "${k[0]} / ${g[0]}" | bc -l)" "$(echo "${k[1]} / ${g[1]}" | bc -l)" \
     "${k[2]}" "${k[3]}" "${g[2]}" "${g[3]}" \
@@ -56,14 +53,14 @@ row() {
 header() {
   echo
   echo "$1 ($runs runs; seconds)"
-  printf '%-30s %13s  %13s  %11s   cpu %13s  %13s  %11s\n' "" "kivra min med" "grep min med" "ratio" \
+  printf '%-30s %15s  %15s  %11s   cpu %15s  %15s  %11s\n' "" "kivra min med" "grep min med" "ratio" \
     "kivra min med" "grep min med" "ratio"
 }
 memory_row() {  # LABEL DOCUMENT
   local kib rss
   kib=$(( $(stat -c %s "$2") / 1024 ))
   rss=$(peak "$bin" "${kivra_args[@]}" "$2")
-  printf 'peak memory, %-21s %8d KiB for a %d KiB document (+%d KiB, limit +16384)\n' \
+  printf 'peak memory, %-21s %8d KiB for a %d KiB document (%+d KiB, limit +16384)\n' \
     "$1:" "$rss" "$kib" "$((rss - kib))"
 }
 
@@ -122,7 +119,7 @@ if [ -x "$start_bench" ]; then
   w=$(awk '/^start/ { print $2, $3 }' "$work/start")
   grep -v '^start' "$work/start" || true
   k=($k) w=($w)
-  printf '%-30s %6.3f %6.3f  %6.3f %6.3f  %5.2f %5.2f   (wall: window, kivra-outline, ratio)\n' \
+  printf '%-30s %7.4f %7.4f  %7.4f %7.4f  %5.2f %5.2f   (wall: window, kivra-outline, ratio)\n' \
     "Start in the window" "${w[0]}" "${w[1]}" "${k[0]}" "${k[1]}" \
     "$(echo "${w[0]} / ${k[0]}" | bc -l)" "$(echo "${w[1]} / ${k[1]}" | bc -l)"
 else

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::printf("items in the list: %d; messages shown: %zu\n", window.ListBox1->Count(),
                 sink.shown.size());
     for (const auto& m : sink.shown) std::printf("  message: %s\n", m.utf8.c_str());
-    std::printf("start %.3f %.3f\n", seconds.front(), seconds[(seconds.size() - 1) / 2]);
+    std::printf("start %.4f %.4f\n", seconds.front(), seconds[(seconds.size() - 1) / 2]);
     status = window.ListBox1->Count() > 0 ? 0 : 1;
   }
   fs::remove_all(dir);
