@@ -84,7 +84,9 @@ struct GrepScanOptions {
   // For a document searched in an encoding other than CP932: appends the
   // CP932 form of a line (or of its first characters) to `out`. The form of
   // a prefix that ends before a byte 0x80..0xBF is never asked for, so a
-  // character is never cut.
+  // character is never cut. Characters must convert one by one (a text's
+  // form is its characters' forms), so that what a line's first character
+  // settles holds for every line that begins with it.
   std::function<void(std::string_view raw, std::string& out)> toCp932;
   // Lines without any of the bytes every match needs are not read by the
   // automaton, where that pays (see grep/required_bytes.h).

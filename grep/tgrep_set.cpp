@@ -60,9 +60,12 @@ class ChunkScanner {
     if (options.firstByteFilter) {
       firstBytes_ = automaton.FirstBytes();
       // A converted line begins with the same byte only where that byte is
-      // ASCII, which UTF-8 and CP932 write alike.
-      if (options.toCp932)
+      // ASCII, which UTF-8 and CP932 write alike; other first characters
+      // are learned one by one.
+      if (options.toCp932) {
         for (int b = 0x80; b < 0x100; ++b) firstBytes_.settled[b] = false;
+        firstChar_.assign(0x10000, kFirstCharUnknown);
+      }
     }
   }
 
@@ -113,11 +116,42 @@ class ChunkScanner {
  private:
   static bool IsUtf8Continuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
+  // Whether no pattern can match a line that begins with this UTF-8
+  // character (of two or three bytes), whatever follows; the answer for each
+  // character is worked out the first time a line begins with it. Most
+  // lines of body text are settled here, without converting anything.
+  bool FirstCharRulesOut(std::string_view line) {
+    const auto b0 = static_cast<uint8_t>(line[0]);
+    size_t length = 0;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF && line.size() >= 2 && IsUtf8Continuation(line[1])) {
+      length = 2;
+      cp = (b0 & 0x1Fu) << 6 | (static_cast<uint8_t>(line[1]) & 0x3Fu);
+    } else if (b0 >= 0xE0 && b0 <= 0xEF && line.size() >= 3 && IsUtf8Continuation(line[1]) &&
+               IsUtf8Continuation(line[2])) {
+      length = 3;
+      cp = (b0 & 0x0Fu) << 12 | (static_cast<uint8_t>(line[1]) & 0x3Fu) << 6 |
+           (static_cast<uint8_t>(line[2]) & 0x3Fu);
+    } else {
+      return false;
+    }
+    uint8_t& verdict = firstChar_[cp];
+    if (verdict == kFirstCharUnknown) {
+      converted_.clear();
+      options_.toCp932(line.substr(0, length), converted_);
+      uint32_t mask = 0;
+      verdict = automaton_.MatchPrefix(converted_, &mask) && mask == 0 ? kFirstCharRulesOut
+                                                                        : kFirstCharNeedsMore;
+    }
+    return verdict == kFirstCharRulesOut;
+  }
+
   uint32_t MatchLine(std::string_view line) {
     if (!line.empty()) {
       const auto first = static_cast<uint8_t>(line[0]);
       if (firstBytes_.settled[first]) return firstBytes_.mask[first];
     }
+    if (!firstChar_.empty() && FirstCharRulesOut(line)) return 0;
     if (required_ != nullptr && !required_->MayMatch(line)) return 0;
     if (!options_.toCp932) return automaton_.Match(line);
     if (options_.convertPrefixFirst) {
@@ -143,6 +177,8 @@ class ChunkScanner {
   const GrepScanOptions& options_;
   const RequiredBytes* required_ = nullptr;
   LineAutomaton::FirstByteVerdicts firstBytes_;  // all unsettled when off
+  static constexpr uint8_t kFirstCharUnknown = 0, kFirstCharRulesOut = 1, kFirstCharNeedsMore = 2;
+  std::vector<uint8_t> firstChar_;  // by code point, for converted lines
   std::string converted_;
 };
 

@@ -93,11 +93,16 @@ inline char* PutCp932(const codec_tables::EncodeTable& table, char32_t cp, char*
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());  // valid UTF-8 never grows; only bad bytes do (1 → 2)
+  AppendUtf8AsCp932(utf8, out);
+  return out;
+}
+
+void AppendUtf8AsCp932(std::string_view utf8, std::string& out) {
   const codec_tables::EncodeTable& table = codec_tables::Encoder();
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
-  std::string out;
-  out.reserve(n);  // valid UTF-8 never grows; only bad bytes do (1 → 2)
   // Every character started in a chunk writes at most 2 bytes per input byte.
   char buffer[2 * kChunk];
   size_t i = 0;
@@ -134,7 +139,6 @@ std::string Utf8ToCp932(std::string_view utf8) {
     }
     out.append(buffer, static_cast<size_t>(dst - buffer));
   }
-  return out;
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

@@ -17,6 +17,8 @@ inline constexpr char kNoCp932Mark[] = "\x81\xAC";
 // becomes kNoCp932Mark; invalid UTF-8 bytes become kNoCp932Mark too. Never
 // throws, never drops the text after a bad byte.
 std::string Utf8ToCp932(std::string_view utf8);
+// The same, appended to `out` (no string of its own for each piece).
+void AppendUtf8AsCp932(std::string_view utf8, std::string& out);
 
 // CP932 → UTF-8. Bytes that are no valid CP932 become U+FFFD; the rest of
 // the text is kept.

@@ -23,7 +23,7 @@ namespace {
 GrepScanOptions ScanOptionsFor(const Document& doc) {
   GrepScanOptions options;
   if (doc.encoding() == Document::Encoding::kUtf8)
-    options.toCp932 = [](std::string_view raw, std::string& out) { out += Utf8ToCp932(raw); };
+    options.toCp932 = [](std::string_view raw, std::string& out) { AppendUtf8AsCp932(raw, out); };
   return options;
 }
 
