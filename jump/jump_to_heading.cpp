@@ -8,6 +8,7 @@
 #include "platform/clipboard_keeper.h"
 #include "config/sys_keys.h"
 #include "config/system_file.h"
+#include "jump/clipboard_too_large.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"
 #include "vbfunc/activate_app_window.h"
@@ -133,9 +134,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
     ~TellWhatWasTooLarge() {
       if (keeper.TooLarge().empty() || std::uncaught_exceptions() > 0) return;
       keeper.Restore();
-      std::string mimes;
-      for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
-      messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
+      TellClipboardTooLarge(keeper, messages);
     }
   } tell{keeper, ctx.messages};
 

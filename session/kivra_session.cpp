@@ -9,6 +9,7 @@
 #include "grep/tgrep.h"
 #include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
+#include "jump/clipboard_too_large.h"
 #include "jump/jump_to_heading.h"
 #include "outline/extraction.h"
 #include "session/rejected_pattern.h"
@@ -87,7 +88,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
       AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName, waitTime_);
   if (keeper) {
     keeper->Restore();
-    TellClipboardTooLarge(*keeper);
+    TellClipboardTooLarge(*keeper, ports_.messages);
   }
   if (acquired != AcquireResult::Ready) {
     screen.SetStartEnabled(true);
@@ -97,13 +98,6 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   const Document document = Document::Open(run_.TempFilePath);
   screen.ClearOutline();
   Extract(document, screen);
-}
-
-void KivraSession::TellClipboardTooLarge(const ClipboardKeeper& keeper) {
-  if (keeper.TooLarge().empty()) return;
-  std::string mimes;
-  for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
-  ports_.messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
 }
 
 void KivraSession::Extract(const Document& document, IStartScreen& screen) {

@@ -23,8 +23,6 @@
 
 namespace kivra {
 
-class ClipboardKeeper;
-
 struct SessionPorts {
   IUserMessages& messages;
   IClipboard& clipboard;
@@ -73,7 +71,6 @@ class KivraSession {
 
  private:
   void Extract(const Document& document, IStartScreen& screen);
-  void TellClipboardTooLarge(const ClipboardKeeper& keeper);
 
   SessionPorts ports_;
   OutlineModel model_;

@@ -11,10 +11,10 @@ bool KeyGate::MayGoOn() {
 
 ScriptStatus KeyGate::Check() {
   if (ScriptStopRequested()) return ScriptStatus::kProgramEnding;
-  const UserKeys held = d_.UserHeldKeys();
+  const UserKeys held = Inner().UserHeldKeys();
   if (held.escapeHeld) return ScriptStatus::kEscape;
   if (held.anyHeld) return ScriptStatus::kUserKey;
-  if (!TargetHasFocus(d_, target_)) return ScriptStatus::kFocusLeft;
+  if (!TargetHasFocus(Inner(), target_)) return ScriptStatus::kFocusLeft;
   return ScriptStatus::kDone;
 }
 
@@ -24,16 +24,16 @@ void KeyGate::KeyDown(uint8_t virtualKey) {
   // focus before the key is handled; under the focus lock the foreground is
   // looked at again and the key handled with no one acting in between.
   if (target_.window != 0) {
-    d_.LockFocus(true);
-    if (!BelongsToTarget(d_, target_, d_.ForegroundWindow())) {
-      d_.LockFocus(false);
+    Inner().LockFocus(true);
+    if (!BelongsToTarget(Inner(), target_, Inner().ForegroundWindow())) {
+      Inner().LockFocus(false);
       status_ = ScriptStatus::kFocusLeft;
       return;
     }
-    d_.KeyDown(virtualKey);
-    d_.LockFocus(false);
+    Inner().KeyDown(virtualKey);
+    Inner().LockFocus(false);
   } else {
-    d_.KeyDown(virtualKey);
+    Inner().KeyDown(virtualKey);
   }
   ++down_[virtualKey];
 }
@@ -44,12 +44,12 @@ void KeyGate::KeyUp(uint8_t virtualKey) {
   const auto it = down_.find(virtualKey);
   if (it == down_.end() || it->second == 0) return;
   --it->second;
-  d_.KeyUp(virtualKey);
+  Inner().KeyUp(virtualKey);
 }
 
 bool KeyGate::TypeCharacter(std::string_view cp932Char) {
   if (!MayGoOn()) return false;
-  return d_.TypeCharacter(cp932Char);
+  return Inner().TypeCharacter(cp932Char);
 }
 
 }  // namespace kivra

@@ -15,7 +15,7 @@
 #include <map>
 #include <string_view>
 
-#include "platform/desktop/desktop.h"
+#include "platform/desktop/forwarding_desktop.h"
 #include "vbfunc/key_target.h"
 
 namespace kivra {
@@ -29,9 +29,10 @@ enum class ScriptStatus {
   kProgramEnding,  // the program is ending (a termination signal)
 };
 
-class KeyGate : public IDesktop {
+class KeyGate : public ForwardingDesktop {
  public:
-  KeyGate(IDesktop& inner, const KeyTarget& target) : d_(inner), target_(target) {}
+  KeyGate(IDesktop& inner, const KeyTarget& target)
+      : ForwardingDesktop(inner), target_(target) {}
 
   ScriptStatus Reason() const { return status_; }
   bool Stopped() const { return status_ != ScriptStatus::kDone; }
@@ -43,27 +44,9 @@ class KeyGate : public IDesktop {
   void KeyUp(uint8_t virtualKey) override;
   bool TypeCharacter(std::string_view cp932Char) override;
 
-  // Everything else passes through.
-  std::vector<WindowId> WindowsTopDown() override { return d_.WindowsTopDown(); }
-  std::string WindowTitle(WindowId w) override { return d_.WindowTitle(w); }
-  std::string WindowClass(WindowId w) override { return d_.WindowClass(w); }
-  uint32_t WindowProcessId(WindowId w) override { return d_.WindowProcessId(w); }
-  bool IsMinimized(WindowId w) override { return d_.IsMinimized(w); }
-  void Restore(WindowId w) override { d_.Restore(w); }
-  bool BringToFront(WindowId w) override { return d_.BringToFront(w); }
-  WindowId ForegroundWindow() override { return d_.ForegroundWindow(); }
-  bool SetAlwaysOnTop(WindowId w, bool above) override { return d_.SetAlwaysOnTop(w, above); }
-  void LockFocus(bool locked) override { d_.LockFocus(locked); }
-  void PumpStep() override { d_.PumpStep(); }
-  int64_t NowMs() override { return d_.NowMs(); }
-  bool LockOn(uint8_t virtualKey) override { return d_.LockOn(virtualKey); }
-  UserKeys UserHeldKeys() override { return d_.UserHeldKeys(); }
-  uint16_t KeyScan(uint8_t byte) override { return d_.KeyScan(byte); }
-
  private:
   ScriptStatus Check();
 
-  IDesktop& d_;
   KeyTarget target_;
   ScriptStatus status_ = ScriptStatus::kDone;
   std::map<uint8_t, int> down_;  // keys let down and not yet released

@@ -6,63 +6,18 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "platform/desktop/x11_desktop.h"
-#include "platform/qt/qt_ports.h"
-#include "tests/app/window_fixture.h"
-#include "tests/app/x11_app_helpers.h"
-#include "tests/support/x11_session.h"
+#include "tests/app/x11_window_fixture.h"
 
 namespace kivra::testing {
 namespace {
 
-// The private X session main() starts before the tests.
-xsession::X11Session* session = nullptr;
-
 const QString kUserText = QStringLiteral("利用者の文字列");
 
-// The window over the real clipboard and the real desktop, as the program
-// runs it.
-class X11TrustTest : public WindowFixture {
+class X11TrustTest : public X11WindowFixture {
  protected:
-  void TearDown() override {
-    window.reset();
-    for (pid_t pid : editors) session->Stop(pid);
-    WindowFixture::TearDown();
-  }
-
-  void CreateOnRealDesktop(const fs::path& systemFile) {
-    if (!systemFile.empty()) fs::copy_file(systemFile, dir / "kivra.sys");
-    realDesktop = CreateX11Desktop(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    ASSERT_NE(realDesktop, nullptr);
-    KivraServices s;
-    s.boxes = &sink;
-    s.clipboard = &realClipboard;
-    s.waiter = &realWaiter;
-    s.desktop = realDesktop.get();
-    s.programDir = dir.string() + "/";
-    s.environment = Environment();
-    s.helpFile = (dir / "KIVRA.hlp").string();
-    window = std::make_unique<TfrmKivra1>(s);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-
-  // Mousepad with a document of headings; its window's title.
-  QString OpenInMousepad(const std::string& text) {
-    const fs::path doc = dir / "doc.txt";
-    std::ofstream(doc) << text;
-    const pid_t editor = session->Launch({"mousepad", "--disable-server", doc.string()});
-    EXPECT_GT(editor, 0);
-    editors.push_back(editor);
-    const QString title = QString::fromStdString(doc.string()) + QStringLiteral(" - Mousepad");
-    EXPECT_TRUE(WaitUntil([&] { return FindClient(title) != 0; }, 15000));
-    return title;
-  }
-
   // Closes the editor and waits until the window manager no longer lists it.
   void CloseEditor(const QString& title) {
-    for (pid_t pid : editors) session->Stop(pid);
+    for (pid_t pid : editors) x11Session->Stop(pid);
     editors.clear();
     ASSERT_TRUE(WaitUntil([&] { return FindClient(title) == 0; }, 10000));
   }
@@ -102,11 +57,6 @@ class X11TrustTest : public WindowFixture {
     window->StyleBox1->setCurrentText(QStringLiteral("記号見出し"));
     window->btnStart->click();
   }
-
-  QtClipboard realClipboard;
-  QtWaiter realWaiter;
-  std::unique_ptr<IDesktop> realDesktop;
-  std::vector<pid_t> editors;
 };
 
 const char* kDocument =
@@ -208,19 +158,6 @@ TEST_F(X11TrustTest, TabIntoAFreshlyFilledListJumpsNowhere) {
 }  // namespace kivra::testing
 
 int main(int argc, char** argv) {
-  kivra::xsession::X11Session session;
-  const std::string missing = kivra::xsession::X11Session::MissingTools(
-      {"Xvfb", "openbox", "dbus-daemon", "mousepad", "xdotool", "xclip", "convert"});
-  if (!missing.empty()) return kivra::xsession::NoX11Session(missing);
-  if (!session.Start(true)) return kivra::xsession::NoX11Session(session.Error());
-  session.ExportToThisProcess();
-  kivra::testing::session = &session;
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  int status = 0;
-  {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    status = RUN_ALL_TESTS();
-  }
-  return status;
+  return kivra::testing::RunOnX11Session(
+      argc, argv, {"Xvfb", "openbox", "dbus-daemon", "mousepad", "xdotool", "xclip", "convert"});
 }

@@ -19,8 +19,8 @@
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
 #include "tests/app/x11_app_helpers.h"
+#include "tests/app/x11_window_fixture.h"
 #include "tests/support/modal_box.h"
-#include "tests/support/x11_session.h"
 
 namespace kivra::testing {
 namespace {
@@ -48,36 +48,16 @@ std::string OutputPath(const char* name) {
   return std::string(KIVRA_TEST_OUTPUT_DIR) + "/" + name;
 }
 
-class X11WindowTest : public WindowFixture {};
-
-// The private X session main() starts before the tests.
-xsession::X11Session* session = nullptr;
+class X11WindowTest : public X11WindowFixture {};
 
 TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
   // A document in a real editor, and the sample system file's target for it.
-  const fs::path doc = dir / "doc.txt";
-  std::ofstream(doc) << "文書の題\n●第一の見出し\n本文\n◎小見出し\n本文\n●第二の見出し\n本文その二\n";
-  const pid_t editor = session->Launch({"mousepad", "--disable-server", doc.string()});
-  ASSERT_GT(editor, 0);
-  const QString editorTitle = QString::fromStdString(doc.string()) + QStringLiteral(" - Mousepad");
-  ASSERT_TRUE(WaitUntil([&] { return FindClient(editorTitle) != 0; }, 15000));
+  const QString editorTitle =
+      OpenInMousepad("文書の題\n●第一の見出し\n本文\n◎小見出し\n本文\n●第二の見出し\n本文その二\n");
+  ASSERT_NE(FindClient(editorTitle), 0u);
 
-  fs::copy_file(KIVRA_SAMPLE_SYSTEM_FILE, dir / "kivra.sys");
-  QtClipboard realClipboard;
-  QtWaiter realWaiter;
-  auto desktop = CreateX11Desktop(
-      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-  ASSERT_NE(desktop, nullptr);
-  KivraServices s;
-  s.boxes = &sink;
-  s.clipboard = &realClipboard;
-  s.waiter = &realWaiter;
-  s.desktop = desktop.get();
-  s.programDir = dir.string() + "/";
-  s.helpFile = (dir / "KIVRA.hlp").string();
-  window = std::make_unique<TfrmKivra1>(s);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  CreateOnRealDesktop(KIVRA_SAMPLE_SYSTEM_FILE);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(window->ComboBox1->currentText(), QStringLiteral("アプリケーション"));
   window->ComboBox2->setCurrentText(QStringLiteral("- Mousepad"));
   window->StyleBox1->setCurrentText(QStringLiteral("記号見出し"));
@@ -99,14 +79,11 @@ TEST_F(X11WindowTest, ReadsFromMousepadAndJumpsToTheClickedHeading) {
   EXPECT_TRUE(sink.shown.empty()) << sink.shown.back().utf8;
 
   // The editor now has the heading selected: copy it out of the editor.
-  EXPECT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == FindClient(editorTitle); }));
+  EXPECT_TRUE(WaitUntil([&] { return realDesktop->ForegroundWindow() == FindClient(editorTitle); }));
   ASSERT_EQ(RunToEnd({"xdotool", "key", "ctrl+c"}), 0);
   EXPECT_TRUE(WaitUntil([] {
     return QGuiApplication::clipboard()->text() == QStringLiteral("●第二の見出し");
   }, 5000)) << QGuiApplication::clipboard()->text().toStdString();
-
-  window.reset();
-  session->Stop(editor);
 }
 
 TEST_F(X11WindowTest, TheProgramShowsItsWindowBesideItsSystemFile) {
@@ -227,19 +204,6 @@ TEST_F(X11WindowTest, OutlinesTheRealClipboard) {
 }  // namespace kivra::testing
 
 int main(int argc, char** argv) {
-  kivra::xsession::X11Session session;
-  const std::string missing =
-      kivra::xsession::X11Session::MissingTools({"Xvfb", "openbox", "dbus-daemon", "mousepad", "xdotool"});
-  if (!missing.empty()) return kivra::xsession::NoX11Session(missing);
-  if (!session.Start(true)) return kivra::xsession::NoX11Session(session.Error());
-  session.ExportToThisProcess();
-  kivra::testing::session = &session;
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  int status = 0;
-  {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    status = RUN_ALL_TESTS();
-  }
-  return status;
+  return kivra::testing::RunOnX11Session(
+      argc, argv, {"Xvfb", "openbox", "dbus-daemon", "mousepad", "xdotool"});
 }

@@ -4,35 +4,20 @@
 
 #include <chrono>
 
-#include "platform/desktop/desktop.h"
+#include "platform/desktop/forwarding_desktop.h"
 
 namespace kivra {
 
-class TimingDesktop : public IDesktop {
+class TimingDesktop : public ForwardingDesktop {
  public:
-  explicit TimingDesktop(IDesktop& inner) : d_(inner) {}
+  explicit TimingDesktop(IDesktop& inner) : ForwardingDesktop(inner) {}
   std::chrono::steady_clock::time_point lastKey{};
   int keyEvents = 0;
 
-  std::vector<WindowId> WindowsTopDown() override { return d_.WindowsTopDown(); }
-  std::string WindowTitle(WindowId w) override { return d_.WindowTitle(w); }
-  std::string WindowClass(WindowId w) override { return d_.WindowClass(w); }
-  uint32_t WindowProcessId(WindowId w) override { return d_.WindowProcessId(w); }
-  bool IsMinimized(WindowId w) override { return d_.IsMinimized(w); }
-  void Restore(WindowId w) override { d_.Restore(w); }
-  bool BringToFront(WindowId w) override { return d_.BringToFront(w); }
-  WindowId ForegroundWindow() override { return d_.ForegroundWindow(); }
-  bool SetAlwaysOnTop(WindowId w, bool above) override { return d_.SetAlwaysOnTop(w, above); }
-  void LockFocus(bool locked) override { d_.LockFocus(locked); }
-  void PumpStep() override { d_.PumpStep(); }
-  int64_t NowMs() override { return d_.NowMs(); }
-  void KeyDown(uint8_t v) override { d_.KeyDown(v); Note(); }
-  void KeyUp(uint8_t v) override { d_.KeyUp(v); Note(); }
-  bool LockOn(uint8_t v) override { return d_.LockOn(v); }
-  UserKeys UserHeldKeys() override { return d_.UserHeldKeys(); }
-  uint16_t KeyScan(uint8_t b) override { return d_.KeyScan(b); }
+  void KeyDown(uint8_t v) override { Inner().KeyDown(v); Note(); }
+  void KeyUp(uint8_t v) override { Inner().KeyUp(v); Note(); }
   bool TypeCharacter(std::string_view c) override {
-    const bool typed = d_.TypeCharacter(c);
+    const bool typed = Inner().TypeCharacter(c);
     Note();
     return typed;
   }
@@ -42,7 +27,6 @@ class TimingDesktop : public IDesktop {
     lastKey = std::chrono::steady_clock::now();
     ++keyEvents;
   }
-  IDesktop& d_;
 };
 
 }  // namespace kivra

@@ -10,6 +10,7 @@
 #include "grep/grep_messages.h"
 #include "grep/tgrep.h"
 #include "jString/codec.h"
+#include "platform/clipboard_keeper.h"
 #include "session/kivra_session.h"
 #include "session/rejected_pattern.h"
 #include "tests/support/fake_ports.h"
@@ -121,6 +122,25 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
             "Gone アプリでの全範囲指定またはファイル出力の方法がありません");
   EXPECT_EQ(clipboard.All(), users);
+}
+
+// A format of the user's too large to keep is named once the reading is
+// done; the reading itself goes on and the rest comes back.
+TEST_F(SessionTest, ReadingFromAnApplicationNamesAFormatTooLargeToKeep) {
+  clipboard.TakeByOther({{"text/plain", "mine"},
+                         {"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')}});
+  desktop.AddWindow("Copier - doc.txt", 42);
+  desktop.AddWindow(S("Kivra９５"), 7);
+  waiter.onWait = [this](int64_t) {
+    if (!clipboard.hasText && desktop.KeyLog().find("D11 D43 U43 U11") != std::string::npos)
+      clipboard.TakeByOther({{"text/plain", "第一章\r\n第一条\r\n"}});
+  };
+  Start("章と条", "アプリケーション", "Copier");
+  EXPECT_EQ(session.Model().OutlineItemCount, 2);
+  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "mine"}}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
+            "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
 }
 
 // A jump from a UTF-8 file gives back each heading as the file wrote it;

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/desktop/x11_desktop.h"
+#include "tests/support/mousepad_window.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
@@ -22,6 +22,11 @@
 namespace kivra {
 namespace {
 
+using xsession::FindTitled;
+using xsession::LaunchMousepad;
+using xsession::MousepadSession;
+using xsession::MousepadTitle;
+using xsession::MousepadWindow;
 using xsession::ReadFile;
 using xsession::WaitUntil;
 using xsession::WriteFile;
@@ -58,51 +63,41 @@ std::string ActiveWindowName() { return Shell("xdotool getactivewindow getwindow
 class X11DesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    session_ = new X11Session;
-    if (!session_->Start(true)) {
-      skipReason_ = "X session failed: " + session_->Error();
-      return;
-    }
-    session_->ExportToThisProcess();
-    desktop_ = CreateX11Desktop(nullptr, session_->DisplayName().c_str()).release();
-    dir_ = session_->Home() + "/docs";
-    std::filesystem::create_directories(dir_);
+    mousepad_ = new MousepadSession;
+    skipReason_ = mousepad_->Start();
+    if (!skipReason_.empty()) return;
+    session_ = &mousepad_->Session();
+    desktop_ = &mousepad_->Desktop();
+    dir_ = mousepad_->Dir();
     // Two editors whose titles share the prefix "<dir>/notes-".
-    for (const char* name : {"notes-a.txt", "notes-b.txt"}) {
-      WriteFile(dir_ + "/" + name, "");
-      session_->Launch({"mousepad", "--disable-server", dir_ + "/" + name});
-    }
-    const bool up = WaitUntil(20000, [] {
-      return FindTitled(dir_ + "/notes-a.txt - Mousepad") != 0 &&
-             FindTitled(dir_ + "/notes-b.txt - Mousepad") != 0;
-    });
-    if (!up) skipReason_ = "mousepad windows did not appear";
+    for (const char* name : {"notes-a.txt", "notes-b.txt"})
+      if (mousepad_->Open(name, "").window == 0) skipReason_ = "mousepad windows did not appear";
   }
 
   static void TearDownTestSuite() {
-    delete desktop_;
     desktop_ = nullptr;
-    delete session_;
     session_ = nullptr;
+    delete mousepad_;
+    mousepad_ = nullptr;
   }
 
   void SetUp() override {
     if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
   }
 
-  static WindowId FindTitled(const std::string& utf8Title) {
-    for (WindowId w : desktop_->WindowsTopDown())
-      if (desktop_->WindowTitle(w) == utf8Title) return w;  // ASCII: CP932 = UTF-8
-    return 0;
+  static WindowId FindTitled(const std::string& title) {
+    return xsession::FindTitled(*desktop_, title);
   }
 
   static std::string skipReason_;
+  static MousepadSession* mousepad_;
   static X11Session* session_;
   static IDesktop* desktop_;
   static std::string dir_;
 };
 
 std::string X11DesktopTest::skipReason_;
+MousepadSession* X11DesktopTest::mousepad_ = nullptr;
 X11Session* X11DesktopTest::session_ = nullptr;
 IDesktop* X11DesktopTest::desktop_ = nullptr;
 std::string X11DesktopTest::dir_;
@@ -169,10 +164,9 @@ TEST_F(X11DesktopTest, MissingWindowIsReportedNotFatal) {
 
 TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
   const std::string path = dir_ + "/typed.txt";
-  WriteFile(path, "");
-  const pid_t editor = session_->Launch({"mousepad", "--disable-server", path});
-  const std::string title = path + " - Mousepad";
-  ASSERT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; }));
+  const MousepadWindow editor = mousepad_->Open("typed.txt", "");
+  const std::string& title = editor.title;
+  ASSERT_NE(editor.window, 0u) << title;
   ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
   // The new window puts its keyboard focus into its text view by itself,
   // inside GTK: nothing on the X server shows when, so this one pause stays.
@@ -196,7 +190,7 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
       "\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97\xEF\xBD\xB1\ta" "x";  // 見出しｱ, tab, "ab" less its last letter, x
   EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
       << "saved: [" << ReadFile(path) << "]";
-  session_->Stop(editor);
+  session_->Stop(editor.pid);
 }
 
 // On a Japanese keyboard layout the punctuation sits on other keys (and on
@@ -205,10 +199,9 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   if (!X11Session::MissingTools({"setxkbmap"}).empty())
     KIVRA_SKIP_WITHOUT_X11("setxkbmap not installed");
   const std::string path = dir_ + "/typed-jp.txt";
-  WriteFile(path, "");
-  const pid_t editor = session_->Launch({"mousepad", "--disable-server", path});
-  const std::string title = path + " - Mousepad";
-  ASSERT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; }));
+  const MousepadWindow editor = mousepad_->Open("typed-jp.txt", "");
+  const std::string& title = editor.title;
+  ASSERT_NE(editor.window, 0u) << title;
   ASSERT_EQ(Shell("setxkbmap -layout jp && echo ok"), "ok");
   struct Restore {
     ~Restore() { Shell("setxkbmap -layout us"); }
@@ -220,7 +213,7 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";
   EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
       << "saved: [" << ReadFile(path) << "]";
-  session_->Stop(editor);
+  session_->Stop(editor.pid);
 }
 
 // Without a window manager there is no EWMH: the stacking comes from the
@@ -232,13 +225,9 @@ TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
   ASSERT_NE(desktop, nullptr);
   const std::string path = session.Home() + "/bare.txt";
   WriteFile(path, "");
-  session.Launch({"mousepad", "--disable-server", path});
+  LaunchMousepad(session, path);
   WindowId w = 0;
-  ASSERT_TRUE(WaitUntil(20000, [&] {
-    for (WindowId c : desktop->WindowsTopDown())
-      if (w == 0 && desktop->WindowTitle(c) == path + " - Mousepad") w = c;
-    return w != 0;
-  }));
+  ASSERT_TRUE(WaitUntil(20000, [&] { return (w = FindTitled(*desktop, MousepadTitle(path))) != 0; }));
   EXPECT_TRUE(ActivateAppWindow(*desktop, "- Mousepad", "", 0));
   EXPECT_EQ(desktop->ForegroundWindow(), w);
   // The observer agrees on the focus.

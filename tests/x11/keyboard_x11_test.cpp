@@ -14,14 +14,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_error_trap.h"
+#include "tests/support/mousepad_window.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
@@ -32,9 +30,10 @@ extern char** environ;
 namespace kivra {
 namespace {
 
+using xsession::MousepadSession;
+using xsession::MousepadWindow;
 using xsession::ReadFile;
 using xsession::WaitUntil;
-using xsession::WriteFile;
 using xsession::X11Session;
 
 // Runs a command to its end; true when it exited with 0.
@@ -81,21 +80,18 @@ class KeyboardX11Test : public ::testing::Test {
   static void SetUpTestSuite() {
     skipReason_ = X11Session::MissingTools({"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"});
     if (!skipReason_.empty()) return;
-    session_ = new X11Session;
-    if (!session_->Start(true)) {
-      skipReason_ = "X session failed: " + session_->Error();
-      return;
-    }
-    session_->ExportToThisProcess();
-    desktop_ = CreateX11Desktop(nullptr, session_->DisplayName().c_str()).release();
-    dir_ = session_->Home() + "/docs";
-    std::filesystem::create_directories(dir_);
+    mousepad_ = new MousepadSession;
+    skipReason_ = mousepad_->Start();
+    if (!skipReason_.empty()) return;
+    session_ = &mousepad_->Session();
+    desktop_ = &mousepad_->Desktop();
+    dir_ = mousepad_->Dir();
   }
   static void TearDownTestSuite() {
-    delete desktop_;
     desktop_ = nullptr;
-    delete session_;
     session_ = nullptr;
+    delete mousepad_;
+    mousepad_ = nullptr;
   }
   void SetUp() override {
     if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
@@ -103,12 +99,10 @@ class KeyboardX11Test : public ::testing::Test {
 
   // Opens `name` (with `text`) in a mousepad of its own; its title.
   static std::string OpenEditor(const std::string& name, const std::string& text, pid_t* pid) {
-    const std::string path = dir_ + "/" + name;
-    WriteFile(path, text);
-    *pid = session_->Launch({"mousepad", "--disable-server", path});
-    const std::string title = path + " - Mousepad";
-    EXPECT_TRUE(WaitUntil(20000, [&] { return FindTitled(title) != 0; })) << title;
-    return title;
+    const MousepadWindow editor = mousepad_->Open(name, text);
+    *pid = editor.pid;
+    EXPECT_NE(editor.window, 0u) << editor.title;
+    return editor.title;
   }
   // Saves what the editor shows and closes it: an editor killed with a
   // changed document brings it back at its next start, in other tests.
@@ -123,18 +117,18 @@ class KeyboardX11Test : public ::testing::Test {
     session_->Stop(pid);
   }
   static WindowId FindTitled(const std::string& title) {
-    for (WindowId w : desktop_->WindowsTopDown())
-      if (desktop_->WindowTitle(w) == title) return w;  // ASCII: CP932 = UTF-8
-    return 0;
+    return xsession::FindTitled(*desktop_, title);
   }
 
   static std::string skipReason_;
+  static MousepadSession* mousepad_;
   static X11Session* session_;
   static IDesktop* desktop_;
   static std::string dir_;
 };
 
 std::string KeyboardX11Test::skipReason_;
+MousepadSession* KeyboardX11Test::mousepad_ = nullptr;
 X11Session* KeyboardX11Test::session_ = nullptr;
 IDesktop* KeyboardX11Test::desktop_ = nullptr;
 std::string KeyboardX11Test::dir_;
