@@ -62,10 +62,9 @@ class ChunkScanner {
       // A converted line begins with the same byte only where that byte is
       // ASCII, which UTF-8 and CP932 write alike; other first characters
       // are learned one by one.
-      if (options.toCp932) {
+      if (options.toCp932)
         for (int b = 0x80; b < 0x100; ++b) firstBytes_.settled[b] = false;
-        firstChar_.assign(0x10000, kFirstCharUnknown);
-      }
+      firstChars_.assign(0x10000, kFirstCharsUnknown);
     }
   }
 
@@ -116,34 +115,45 @@ class ChunkScanner {
  private:
   static bool IsUtf8Continuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
-  // Whether no pattern can match a line that begins with this UTF-8
-  // character (of two or three bytes), whatever follows; the answer for each
-  // character is worked out the first time a line begins with it. Most
-  // lines of body text are settled here, without converting anything.
-  bool FirstCharRulesOut(std::string_view line) {
-    const auto b0 = static_cast<uint8_t>(line[0]);
+  // Whether no pattern can match a line that begins as this one does,
+  // whatever follows: its first two bytes, or for a converted line its first
+  // UTF-8 character (of two or three bytes). The answer for each beginning
+  // is worked out the first time a line begins so. A heading's first
+  // character usually shares its first byte (a CP932 lead byte) with
+  // hundreds of others, so one byte rarely settles a line of body text and
+  // two nearly always do.
+  bool FirstCharsRuleOut(std::string_view line) {
+    uint32_t key = 0;
     size_t length = 0;
-    char32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF && line.size() >= 2 && IsUtf8Continuation(line[1])) {
+    const auto b0 = static_cast<uint8_t>(line[0]);
+    if (!options_.toCp932) {
+      if (line.size() < 2) return false;
+      key = b0 << 8 | static_cast<uint8_t>(line[1]);
       length = 2;
-      cp = (b0 & 0x1Fu) << 6 | (static_cast<uint8_t>(line[1]) & 0x3Fu);
+    } else if (b0 >= 0xC2 && b0 <= 0xDF && line.size() >= 2 && IsUtf8Continuation(line[1])) {
+      key = (b0 & 0x1Fu) << 6 | (static_cast<uint8_t>(line[1]) & 0x3Fu);
+      length = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF && line.size() >= 3 && IsUtf8Continuation(line[1]) &&
                IsUtf8Continuation(line[2])) {
+      key = (b0 & 0x0Fu) << 12 | (static_cast<uint8_t>(line[1]) & 0x3Fu) << 6 |
+            (static_cast<uint8_t>(line[2]) & 0x3Fu);
       length = 3;
-      cp = (b0 & 0x0Fu) << 12 | (static_cast<uint8_t>(line[1]) & 0x3Fu) << 6 |
-           (static_cast<uint8_t>(line[2]) & 0x3Fu);
     } else {
       return false;
     }
-    uint8_t& verdict = firstChar_[cp];
-    if (verdict == kFirstCharUnknown) {
-      converted_.clear();
-      options_.toCp932(line.substr(0, length), converted_);
+    uint8_t& verdict = firstChars_[key];
+    if (verdict == kFirstCharsUnknown) {
+      std::string_view prefix = line.substr(0, length);
+      if (options_.toCp932) {
+        converted_.clear();
+        options_.toCp932(prefix, converted_);
+        prefix = converted_;
+      }
       uint32_t mask = 0;
-      verdict = automaton_.MatchPrefix(converted_, &mask) && mask == 0 ? kFirstCharRulesOut
-                                                                        : kFirstCharNeedsMore;
+      verdict = automaton_.MatchPrefix(prefix, &mask) && mask == 0 ? kFirstCharsRuleOut
+                                                                    : kFirstCharsNeedMore;
     }
-    return verdict == kFirstCharRulesOut;
+    return verdict == kFirstCharsRuleOut;
   }
 
   uint32_t MatchLine(std::string_view line) {
@@ -151,7 +161,7 @@ class ChunkScanner {
       const auto first = static_cast<uint8_t>(line[0]);
       if (firstBytes_.settled[first]) return firstBytes_.mask[first];
     }
-    if (!firstChar_.empty() && FirstCharRulesOut(line)) return 0;
+    if (!firstChars_.empty() && FirstCharsRuleOut(line)) return 0;
     if (required_ != nullptr && !required_->MayMatch(line)) return 0;
     if (!options_.toCp932) return automaton_.Match(line);
     if (options_.convertPrefixFirst) {
@@ -177,8 +187,8 @@ class ChunkScanner {
   const GrepScanOptions& options_;
   const RequiredBytes* required_ = nullptr;
   LineAutomaton::FirstByteVerdicts firstBytes_;  // all unsettled when off
-  static constexpr uint8_t kFirstCharUnknown = 0, kFirstCharRulesOut = 1, kFirstCharNeedsMore = 2;
-  std::vector<uint8_t> firstChar_;  // by code point, for converted lines
+  static constexpr uint8_t kFirstCharsUnknown = 0, kFirstCharsRuleOut = 1, kFirstCharsNeedMore = 2;
+  std::vector<uint8_t> firstChars_;  // by first two bytes, or code point
   std::string converted_;
 };
 

@@ -142,11 +142,16 @@ void AppendUtf8AsCp932(std::string_view utf8, std::string& out) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  AppendCp932AsUtf8(cp932, out);
+  return out;
+}
+
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out) {
   const codec_tables::DecodeTable& table = codec_tables::Decoder();
   const auto* s = reinterpret_cast<const unsigned char*>(cp932.data());
   const size_t n = cp932.size();
-  std::string out;
-  out.reserve(n + n / 2);
   // At most 3 UTF-8 bytes per input byte, plus one byte of slack for the
   // 4-byte store of a step.
   char buffer[3 * kChunk + 1];
@@ -179,7 +184,6 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     }
     out.append(buffer, static_cast<size_t>(dst - buffer));
   }
-  return out;
 }
 
 bool LooksLikeUtf8Document(std::string_view bytes) {

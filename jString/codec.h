@@ -23,6 +23,8 @@ void AppendUtf8AsCp932(std::string_view utf8, std::string& out);
 // CP932 → UTF-8. Bytes that are no valid CP932 become U+FFFD; the rest of
 // the text is kept.
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same, appended to `out`.
+void AppendCp932AsUtf8(std::string_view cp932, std::string& out);
 
 // The document rule: bytes that begin with the UTF-8 byte-order mark, or are
 // valid UTF-8 and contain a non-ASCII byte, are converted to CP932 (the mark

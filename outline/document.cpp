@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <thread>
-#include <vector>
 #include <utility>
 
 #include "common/kivra_error.h"
@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // Below this a second thread costs more than it saves.
 constexpr size_t kParallelCheckBytes = size_t{4} << 20;
+// How much of a large file is checked before the rest is split.
+constexpr uint64_t kFirstLookBytes = uint64_t{64} << 10;
 
 // The document rule, with the work split in two where it pays. A cut before
 // a byte that is no continuation byte splits no valid sequence, and an
@@ -61,8 +63,10 @@ namespace {
 // sequence, so the parts are checked one by one; the first invalid part ends
 // the check, which for a CP932 text is within the first buffer.
 Utf8Check CheckFilePart(const ByteSource& file, uint64_t from, uint64_t to) {
-  constexpr size_t kPart = size_t{256} << 10;
-  std::vector<char> buffer(kPart + 4);
+  // On the stack: a CP932 text fails within its first characters, and a
+  // fresh heap block would cost more than reading them.
+  constexpr size_t kPart = size_t{64} << 10;
+  std::array<char, kPart + 4> buffer;
   Utf8Check all{true, false};
   size_t carried = 0;
   for (uint64_t at = from; at < to || carried > 0;) {
@@ -149,8 +153,16 @@ bool Document::FileLooksLikeUtf8() const {
     const Utf8Check c = CheckFilePart(*this, 0, size);
     return c.valid && c.nonAscii;
   }
-  // The halves meet where the later one's first character begins.
-  uint64_t cut = size / 2;
+  // A CP932 text fails within its first characters: a look at the start
+  // settles it without a second thread.
+  uint64_t startEnd = std::min<uint64_t>(size, kFirstLookBytes);
+  for (char c = 0; startEnd < size && ReadAt(startEnd, &c, 1) == 1 &&
+                   (static_cast<uint8_t>(c) & 0xC0) == 0x80;)
+    ++startEnd;
+  const Utf8Check lead = CheckFilePart(*this, 0, startEnd);
+  if (!lead.valid) return false;
+  // The halves of the rest meet where the later one's first character begins.
+  uint64_t cut = startEnd + (size - startEnd) / 2;
   for (char c = 0; cut < size && ReadAt(cut, &c, 1) == 1 && (static_cast<uint8_t>(c) & 0xC0) == 0x80;) ++cut;
   Utf8Check second;
   std::exception_ptr error;
@@ -163,14 +175,14 @@ bool Document::FileLooksLikeUtf8() const {
   });
   Utf8Check first;
   try {
-    first = CheckFilePart(*this, 0, cut);
+    first = CheckFilePart(*this, startEnd, cut);
   } catch (...) {
     other.join();
     throw;
   }
   other.join();
   if (error) std::rethrow_exception(error);
-  return first.valid && second.valid && (first.nonAscii || second.nonAscii);
+  return first.valid && second.valid && (lead.nonAscii || first.nonAscii || second.nonAscii);
 }
 
 void Document::Classify() {

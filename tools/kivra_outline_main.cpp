@@ -171,8 +171,14 @@ int RunOutline(const Options& o, StderrMessages& messages) {
              ", \"text\": " + JsonString(Cp932ToUtf8(m.ItemTexts()[k])) +
              ", \"tree_text\": " + JsonString(Cp932ToUtf8(m.TreeTexts()[k])) + "}";
     } else {
-      out += line + '\t' + std::to_string(level) + '\t' +
-             Cp932ToUtf8(o.tree ? m.TreeTexts()[k] : m.ItemTexts()[k]) + '\n';
+      // Appended piece by piece: tens of thousands of items, no string of
+      // their own each.
+      out += line;
+      out += '\t';
+      out += static_cast<char>('0' + level);
+      out += '\t';
+      AppendCp932AsUtf8(o.tree ? m.TreeTexts()[k] : m.ItemTexts()[k], out);
+      out += '\n';
     }
     first = false;
   }

@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 # of a millisecond. Output goes to a real file: GNU grep stops at the first
 # match when it writes to /dev/null.
 timed() {
-  python3 "$here/timed_run.py" "$work/out" "$@" | awk '{ print $1, $2 }'
+  python3 "$here/timed_run.py" "$work/out" "$@"
 }
 # "wall-min wall-median cpu-min cpu-median" of $runs runs (the machine may be
 # shared, so the minimum is the figure to compare).
@@ -39,7 +39,10 @@ min_median() {
   echo "$w $c"
 }
 peak() {  # maximum resident set size of a run, in KiB
-  python3 "$here/timed_run.py" "$work/out" "$@" | awk '{ print $3 }'
+  # Through GNU time: a child keeps the peak of the process it was forked
+  # from, and python's own dozen megabytes would hide a small figure.
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" > "$work/out" || [ $? -eq 1 ]
+  tail -n 1 "$work/rss"
 }
 # row LABEL "kivra figures" "grep figures" (as min_median prints them)
 row() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """timed_run.py OUTPUT COMMAND...: runs COMMAND once with its standard output
-in the file OUTPUT and prints "wall cpu maxrss": seconds of wall time and of
-processor time (user + system, every thread), and the peak resident set in
-KiB. /usr/bin/time rounds to 10 ms, coarser than the runs it would time.
+in the file OUTPUT and prints "wall cpu": seconds of wall time and of
+processor time (user + system, every thread). /usr/bin/time rounds to 10 ms,
+coarser than the runs it would time.
 Exit status 1 ("nothing found" for grep and kivra-outline) counts as a run."""
 import os
 import sys
@@ -23,7 +23,7 @@ def main():
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):
         sys.exit(f"{command[0]} failed (status {code})")
-    print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {usage.ru_maxrss}")
+    print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f}")
 
 
 main()

@@ -136,10 +136,15 @@ TEST(DocumentSearch, LargeDocumentsInBothEncodings) {
   // and a buffer at a time, characters cut by every buffer's end.
   std::ofstream(dir / "u.txt", std::ios::binary) << utf8;
   std::ofstream(dir / "s.txt", std::ios::binary) << cut;
-  std::string stray = utf8;
-  stray.insert(stray.size() * 7 / 8, "\xFF");
-  std::ofstream(dir / "stray.txt", std::ios::binary) << stray;
-  EXPECT_EQ(Document::Open((dir / "stray.txt").string()).encoding(), Document::Encoding::kCp932);
+  // One stray byte anywhere makes it CP932: in the first look, in the first
+  // half of the rest, in the second.
+  for (const size_t at : {size_t{1000}, utf8.size() / 3, utf8.size() * 7 / 8}) {
+    std::string stray = utf8;
+    stray.insert(at, "\xFF");
+    std::ofstream(dir / "stray.txt", std::ios::binary) << stray;
+    EXPECT_EQ(Document::Open((dir / "stray.txt").string()).encoding(), Document::Encoding::kCp932)
+        << "stray byte at " << at;
+  }
   const Document u = Document::Open((dir / "u.txt").string());
   ASSERT_EQ(u.encoding(), Document::Encoding::kUtf8);
   EXPECT_EQ(Extract(kCommands, u, 2), fromUtf8);
