@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -228,8 +227,10 @@ uint64_t WalkRange(ChunkScanner& scanner, const ByteSource& source, uint64_t fro
 struct Hit {
   int32_t lineNo;
   uint32_t mask;
-  std::string_view line;
-  uint64_t offset;  // of the line in the source
+  uint64_t offset;       // of the line in the source
+  const char* inSource;  // the line in the source's memory, or nullptr when copied
+  size_t copiedAt;       // else where its text begins in ChunkResult::copied
+  size_t length;
 };
 
 // What a worker found in its chunk.
@@ -241,8 +242,13 @@ struct ChunkResult {
   int32_t lines = 0;           // lines walked, numbered from the chunk's start
   std::vector<Hit> hits;
   // The matched lines of a source read through a buffer, which the next
-  // block overwrites (a deque never moves what it holds).
-  std::deque<std::string> copies;
+  // block overwrites, one after the other (one block for all, rather than
+  // one each from an allocator the threads share).
+  std::string copied;
+  std::string_view Line(const Hit& h) const {
+    return h.inSource != nullptr ? std::string_view(h.inSource, h.length)
+                                 : std::string_view(copied).substr(h.copiedAt, h.length);
+  }
   std::exception_ptr error;  // the source could not be read
   // Whether the calling thread must walk on from stoppedAt.
   bool Unfinished() const { return !documentEnded && stoppedAt < end; }
@@ -323,8 +329,9 @@ int32_t TGrepSet::RunLines(
         r.stoppedAt = WalkRange(
             scanner, source, r.begin, r.end, options.blockBytes, &r.lines, &r.documentEnded,
             [&r, copyLines](int32_t lineNo, std::string_view line, uint32_t mask, uint64_t at) {
-              if (copyLines) line = r.copies.emplace_back(line);
-              r.hits.push_back({lineNo, mask, line, at});
+              r.hits.push_back({lineNo, mask, at, copyLines ? nullptr : line.data(),
+                                r.copied.size(), line.size()});
+              if (copyLines) r.copied.append(line);
             },
             [&](uint64_t) {
               return stopWorkers.load(std::memory_order_relaxed) ||
@@ -364,7 +371,7 @@ int32_t TGrepSet::RunLines(
       const int32_t before = lineNo;
       uint64_t nextPump = r.begin + kPumpEveryBytes;
       for (const Hit& h : r.hits) {
-        onLine(before + h.lineNo, h.line, h.mask);
+        onLine(before + h.lineNo, r.Line(h), h.mask);
         if (h.offset >= nextPump) {
           nextPump = h.offset + kPumpEveryBytes;
           if ((wasCancelled = cancelled())) break;
@@ -379,7 +386,7 @@ int32_t TGrepSet::RunLines(
         WalkRange(scanner, source, r.stoppedAt, r.end, options.blockBytes, &lineNo, &ended, report,
                   stopOnCancel);
       r.hits = {};
-      r.copies = {};
+      r.copied = {};
     }
   } catch (...) {
     joinAll();

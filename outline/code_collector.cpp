@@ -17,13 +17,14 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text
   }
   if (lineNo < 1) return;
   bool copied = false;
+  const size_t at = texts_.size();
   for (size_t level = 0; level < lines_.size(); ++level) {
     if ((mask >> level & 1u) == 0) continue;
     ++found_;
     if (lines_[level].size() < kPerLevelRoom) {
-      if (!copied) texts_.emplace_back(text);
+      if (!copied) texts_.append(text);
       copied = true;
-      lines_[level].push_back({lineNo, static_cast<uint32_t>(texts_.size() - 1)});
+      lines_[level].push_back({lineNo, at, text.size()});
     }
   }
 }
@@ -97,7 +98,7 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
       size_t& i = next[level];
       while (i < lines.size() && lines[i].lineNo < line) ++i;
       if (i < lines.size() && lines[i].lineNo == line) {
-        keep(k, std::string(texts_[lines[i].text]));
+        keep(k, texts_.substr(lines[i].textAt, lines[i].length));
         found = true;
       }
     }

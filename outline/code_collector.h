@@ -46,10 +46,13 @@ class CodeCollector {
   static constexpr size_t kPerLevelRoom = kMaxCollectedCodes - 1;
   struct Kept {
     int32_t lineNo;
-    uint32_t text;  // index in texts_
+    size_t textAt;  // in texts_
+    size_t length;
   };
   std::vector<std::vector<Kept>> lines_;  // per level, capped at kPerLevelRoom
-  std::vector<std::string> texts_;        // each kept line's text, once
+  // Every kept line's text, once, one after the other: one block rather
+  // than a string each.
+  std::string texts_;
   int64_t found_ = 0;                        // every match, kept or not
   bool lineBeyondRange_ = false;
 };
