@@ -46,7 +46,7 @@ std::string ClipboardTextToDocument(const std::string& utf8) {
       crlf += c;
     }
   }
-  return Utf8ToCp932(crlf);
+  return crlf;
 }
 
 bool WaitForClipboardText(AcquireContext& ctx) {

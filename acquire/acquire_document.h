@@ -63,7 +63,11 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
 // tenth round. True when text arrived.
 bool WaitForClipboardText(AcquireContext& ctx);
 
-// UTF-8 text → code page 932 with every line break (CR LF, CR, LF) as CR LF.
+// The document file's bytes for a clipboard text: every line break (CR LF,
+// CR, LF) as CR LF, the text left in UTF-8. The document rule reads it as
+// UTF-8 (as code page 932 when it is ASCII alone, which is the same), so a
+// heading keeps the forms code page 932 cannot tell apart (〜 and ～, − and
+// －) and the jump hands the editor the form its document holds.
 std::string ClipboardTextToDocument(const std::string& utf8);
 
 }  // namespace kivra

@@ -117,8 +117,7 @@ TEST_F(AcquireTest, TextArrivingDuringTheWaitIsWrittenAsCp932WithCrLf) {
   EXPECT_EQ(waiter.waits.size(), 4u);
   EXPECT_TRUE(sink.beeps.empty());
   EXPECT_TRUE(sink.shown.empty());
-  EXPECT_EQ(ReadAll(TempFile()),
-            Utf8ToCp932("見出し～一\r\nline two\r\nthree\r\nfour"));
+  EXPECT_EQ(ReadAll(TempFile()), "見出し〜一\r\nline two\r\nthree\r\nfour");
   EXPECT_EQ(m.TempFilePath, TempFile().string());
   EXPECT_EQ(fs::status(TempFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Cp932ToUtf8(m.TargetWindowTitle), "クリップボード");
@@ -139,7 +138,7 @@ TEST_F(AcquireTest, TextAlreadyThereIsTakenAfterThirtyMillisecondsWithoutDisabli
       EXPECT_EQ(Acquire(source, target), AcquireResult::Ready);
       EXPECT_EQ(waiter.waits, std::vector<int>{30});
       EXPECT_TRUE(startEnabled.empty());
-      EXPECT_EQ(ReadAll(TempFile()), Utf8ToCp932("第一章\r\n"));
+      EXPECT_EQ(ReadAll(TempFile()), "第一章\r\n");
     }
   }
   EXPECT_TRUE(appCalls.empty());
@@ -216,10 +215,10 @@ TEST_F(AcquireTest, MissingAndEmptyFilesAreReported) {
   }
 }
 
-TEST(ClipboardTextToDocument, EveryLineBreakBecomesCrLf) {
+TEST(ClipboardTextToDocument, EveryLineBreakBecomesCrLfAndTheTextStaysAsWritten) {
   struct Case {
     const char* utf8;
-    const char* cp932AsUtf8;
+    const char* document;
   };
   const Case cases[] = {
       {"", ""},
@@ -230,10 +229,12 @@ TEST(ClipboardTextToDocument, EveryLineBreakBecomesCrLf) {
       {"a\r\n\r\n", "a\r\n\r\n"},
       {"a\n\r\nb\r\r\n", "a\r\n\r\nb\r\n\r\n"},
       {"全角　スペース", "全角　スペース"},
+      // The forms code page 932 folds together stay apart.
+      {"東京〜大阪−京都\n東京～大阪－京都", "東京〜大阪−京都\r\n東京～大阪－京都"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(ClipboardTextToDocument(c.utf8), Utf8ToCp932(c.cp932AsUtf8));
+    EXPECT_EQ(ClipboardTextToDocument(c.utf8), c.document);
   }
 }
 

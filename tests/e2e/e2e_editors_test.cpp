@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "acquire/acquire_document.h"
 #include "acquire/application/read_from_application.h"
 #include "config/styles.h"
 #include "config/system_file.h"
 #include "jString/codec.h"
 #include "jump/jump_to_heading.h"
+#include "outline/document.h"
 #include "outline/extraction.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
@@ -247,7 +249,7 @@ std::string WithoutFinalNewline(std::string text) {
 
 // What a Start does after the document is in hand: the sample's Markdown
 // style over it.
-void Extract(OutlineModel& m, const std::string& cp932Document) {
+void Extract(OutlineModel& m, const Document& document) {
   Messages messages;
   const LoadSystemFileResult loaded = LoadSystemFile(KIVRA_TEST_BIN_DIR);
   ASSERT_TRUE(loaded.fatalMessage.empty());
@@ -261,7 +263,7 @@ void Extract(OutlineModel& m, const std::string& cp932Document) {
   m.TreeDiagramFlag = style.TreeDiagramFlag;
   m.InitialLevel = style.InitialLevel;
   m.FixedLineNumber = style.FixedLineNumber;
-  ASSERT_EQ(RunExtraction(m, style.Memo1, cp932Document, messages), ExtractionResult::Completed);
+  ASSERT_EQ(RunExtraction(m, style.Memo1, document, messages), ExtractionResult::Completed);
   m.ShownLevel = m.MaxLevel;
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -323,7 +325,8 @@ void ReadBySelectAll() {
     EXPECT_EQ(text, kDocument);
   else
     EXPECT_EQ(WithoutFinalNewline(text), WithoutFinalNewline(kDocument));
-  Extract(g->model, Utf8ToCp932(text));
+  // The document file a Start writes for the clipboard's text.
+  Extract(g->model, Document::FromBytes(ClipboardTextToDocument(text)));
   g->outlineRead = true;
 }
 
@@ -424,12 +427,10 @@ TEST_F(EditorE2E, JumpToJapaneseHeadings) {
   }
 }
 
-// Known fault, kept visible: the heading reaches Kivra as code page 932,
-// where U+301C and U+FF5E (and U+2212 and U+FF0D) are one character, and
-// goes back to the editor as U+FF5E, which its search does not find in a
-// document that holds U+301C. Enable once the jump hands the editor back the
-// document's own form.
-TEST_F(EditorE2E, DISABLED_JumpToAHeadingWithTheJisWaveDashAndMinusSign) {
+// In code page 932 U+301C and U+FF5E (and U+2212 and U+FF0D) are one
+// character; the editor's search finds the heading only in the form its
+// document holds, which the reading keeps for the jump.
+TEST_F(EditorE2E, JumpToAHeadingWithTheJisWaveDashAndMinusSign) {
   double ms = 0;
   EXPECT_EQ(JumpAndMark(9, false, "@W@", &ms), 13);
 }
@@ -470,7 +471,7 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   EXPECT_TRUE(r.usedFileOutput);
   EXPECT_EQ(ReadFile(temp), kDocument);
   OutlineModel m;
-  Extract(m, DocumentToCp932(ReadFile(temp)));
+  Extract(m, Document::FromBytes(ReadFile(temp)));
   EXPECT_EQ(PlainHeadings(m), ExpectedHeadings());
   g->session->Stop(editor);
 }
