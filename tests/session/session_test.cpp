@@ -76,6 +76,17 @@ class SessionTest : public ::testing::Test {
     session.Start({index, name, S(source), S(target)}, screen);
   }
 
+  // The "Copier" application beside Kivra's window: it copies its text
+  // (two headings) when it is sent Ctrl+C.
+  void AddCopier() {
+    desktop.AddWindow("Copier - doc.txt", 42);
+    desktop.AddWindow(S("Kivra９５"), 7);
+    waiter.onWait = [this](int64_t) {
+      if (!clipboard.hasText && desktop.KeyLog().find("D11 D43 U43 U11") != std::string::npos)
+        clipboard.TakeByOther({{"text/plain", "第一章\r\n第一条\r\n"}});
+    };
+  }
+
   FakeDesktop desktop;
   testing::FakeClipboard clipboard;
   testing::FakeWaiter waiter;
@@ -103,13 +114,7 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
   const std::vector<ClipboardFormat> users = {{"text/plain", "mine"},
                                               {"image/png", std::string("\x89PNG\0\x01", 7)}};
   clipboard.TakeByOther(users);
-  desktop.AddWindow("Copier - doc.txt", 42);
-  desktop.AddWindow(S("Kivra９５"), 7);
-  // The application copies its text when it is sent Ctrl+C.
-  waiter.onWait = [this](int64_t) {
-    if (!clipboard.hasText && desktop.KeyLog().find("D11 D43 U43 U11") != std::string::npos)
-      clipboard.TakeByOther({{"text/plain", "第一章\r\n第一条\r\n"}});
-  };
+  AddCopier();
   Start("章と条", "アプリケーション", "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 2) << "the copied text was outlined";
   EXPECT_EQ(clipboard.All(), users);
@@ -129,12 +134,7 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
 TEST_F(SessionTest, ReadingFromAnApplicationNamesAFormatTooLargeToKeep) {
   clipboard.TakeByOther({{"text/plain", "mine"},
                          {"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')}});
-  desktop.AddWindow("Copier - doc.txt", 42);
-  desktop.AddWindow(S("Kivra９５"), 7);
-  waiter.onWait = [this](int64_t) {
-    if (!clipboard.hasText && desktop.KeyLog().find("D11 D43 U43 U11") != std::string::npos)
-      clipboard.TakeByOther({{"text/plain", "第一章\r\n第一条\r\n"}});
-  };
+  AddCopier();
   Start("章と条", "アプリケーション", "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 2);
   EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "mine"}}));
