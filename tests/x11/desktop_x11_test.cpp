@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/desktop/x11_desktop.h"
+#include "tests/support/mousepad_suite.h"
 #include "tests/support/mousepad_window.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
@@ -24,7 +25,7 @@ namespace {
 
 using xsession::FindTitled;
 using xsession::LaunchMousepad;
-using xsession::MousepadSession;
+using xsession::MousepadSuite;
 using xsession::MousepadTitle;
 using xsession::MousepadWindow;
 using xsession::ReadFile;
@@ -60,52 +61,21 @@ void Act(const std::string& command) {
 
 std::string ActiveWindowName() { return Shell("xdotool getactivewindow getwindowname 2>/dev/null"); }
 
-class X11DesktopTest : public ::testing::Test {
+class X11DesktopTest : public MousepadSuite {
  protected:
   static void SetUpTestSuite() {
-    mousepad_ = new MousepadSession;
-    skipReason_ = mousepad_->Start();
+    MousepadSuite::SetUpTestSuite();
     if (!skipReason_.empty()) return;
-    session_ = &mousepad_->Session();
-    desktop_ = &mousepad_->Desktop();
-    dir_ = mousepad_->Dir();
     // Two editors whose titles share the prefix "<dir>/notes-".
     for (const char* name : {"notes-a.txt", "notes-b.txt"})
       if (mousepad_->Open(name, "").window == 0) skipReason_ = "mousepad windows did not appear";
   }
-
-  static void TearDownTestSuite() {
-    desktop_ = nullptr;
-    session_ = nullptr;
-    delete mousepad_;
-    mousepad_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
-  }
-
-  static WindowId FindTitled(const std::string& title) {
-    return xsession::FindTitled(*desktop_, title);
-  }
-
-  static std::string skipReason_;
-  static MousepadSession* mousepad_;
-  static X11Session* session_;
-  static IDesktop* desktop_;
-  static std::string dir_;
 };
 
-std::string X11DesktopTest::skipReason_;
-MousepadSession* X11DesktopTest::mousepad_ = nullptr;
-X11Session* X11DesktopTest::session_ = nullptr;
-IDesktop* X11DesktopTest::desktop_ = nullptr;
-std::string X11DesktopTest::dir_;
-
 TEST_F(X11DesktopTest, OfTwoPrefixMatchesTheUpperWins) {
-  const std::string a = dir_ + "/notes-a.txt - Mousepad";
-  const std::string b = dir_ + "/notes-b.txt - Mousepad";
-  const std::string prefix = dir_ + "/notes-";
+  const std::string a = Dir() + "/notes-a.txt - Mousepad";
+  const std::string b = Dir() + "/notes-b.txt - Mousepad";
+  const std::string prefix = Dir() + "/notes-";
   for (const std::string& upper : {a, b, a}) {
     // Put `upper` on top by the observer's hand, then ask by the shared prefix.
     Act("xdotool search --name '^" + upper + "$' windowactivate --sync 2>/dev/null");
@@ -113,84 +83,84 @@ TEST_F(X11DesktopTest, OfTwoPrefixMatchesTheUpperWins) {
     const std::string other = upper == a ? b : a;
     Act("xdotool search --name '^" + other + "$' windowraise 2>/dev/null");  // raised but not focused
     ASSERT_TRUE(WaitUntil(3000, [&] {
-      const auto stack = desktop_->WindowsTopDown();
-      return !stack.empty() && desktop_->WindowTitle(stack.front()) == other;
+      const auto stack = Desktop().WindowsTopDown();
+      return !stack.empty() && Desktop().WindowTitle(stack.front()) == other;
     }));
-    EXPECT_TRUE(ActivateAppWindow(*desktop_, prefix, "", 0));
+    EXPECT_TRUE(ActivateAppWindow(Desktop(), prefix, "", 0));
     EXPECT_EQ(ActiveWindowName(), other) << "the window nearer the top is taken";
   }
 }
 
 TEST_F(X11DesktopTest, DashSuffixAndWindowFacts) {
-  const WindowId w = FindTitled(dir_ + "/notes-a.txt - Mousepad");
+  const WindowId w = FindTitled(Dir() + "/notes-a.txt - Mousepad");
   ASSERT_NE(w, 0u);
-  EXPECT_EQ(desktop_->WindowClass(w), "Mousepad");
-  const uint32_t pid = desktop_->WindowProcessId(w);
+  EXPECT_EQ(Desktop().WindowClass(w), "Mousepad");
+  const uint32_t pid = Desktop().WindowProcessId(w);
   EXPECT_EQ(ReadFile("/proc/" + std::to_string(pid) + "/comm"), "mousepad\n");
-  EXPECT_TRUE(ActivateAppWindow(*desktop_, "- Mousepad", "", 0));
+  EXPECT_TRUE(ActivateAppWindow(Desktop(), "- Mousepad", "", 0));
   EXPECT_NE(ActiveWindowName().find("- Mousepad"), std::string::npos);
   // By process id alone.
-  EXPECT_TRUE(ActivateAppWindow(*desktop_, "", "", pid));
-  EXPECT_EQ(ActiveWindowName(), dir_ + "/notes-a.txt - Mousepad");
-  EXPECT_EQ(desktop_->ForegroundWindow(), w);
+  EXPECT_TRUE(ActivateAppWindow(Desktop(), "", "", pid));
+  EXPECT_EQ(ActiveWindowName(), Dir() + "/notes-a.txt - Mousepad");
+  EXPECT_EQ(Desktop().ForegroundWindow(), w);
 }
 
 TEST_F(X11DesktopTest, MinimisedWindowIsRestoredAndActivated) {
-  const std::string title = dir_ + "/notes-b.txt - Mousepad";
+  const std::string title = Dir() + "/notes-b.txt - Mousepad";
   const WindowId w = FindTitled(title);
   ASSERT_NE(w, 0u);
   Act("xdotool windowminimize " + std::to_string(w));
-  ASSERT_TRUE(WaitUntil(3000, [&] { return desktop_->IsMinimized(w); }));
-  EXPECT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  ASSERT_TRUE(WaitUntil(3000, [&] { return Desktop().IsMinimized(w); }));
+  EXPECT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
   EXPECT_EQ(ActiveWindowName(), title);
   // The observer sees it shown again.
   EXPECT_TRUE(WaitUntil(3000, [&] {
     return Shell("xdotool search --onlyvisible --name '^" + title + "$'") == std::to_string(w);
   }));
-  EXPECT_FALSE(desktop_->IsMinimized(w));
+  EXPECT_FALSE(Desktop().IsMinimized(w));
 }
 
 TEST_F(X11DesktopTest, MissingWindowIsReportedNotFatal) {
-  EXPECT_FALSE(ActivateAppWindow(*desktop_, "No such window anywhere", "", 0));
+  EXPECT_FALSE(ActivateAppWindow(Desktop(), "No such window anywhere", "", 0));
   // An id that names no window: every call copes (BadWindow is trapped).
   const WindowId gone = 0x7FFFFF0;
-  EXPECT_FALSE(desktop_->BringToFront(gone));
-  EXPECT_EQ(desktop_->WindowTitle(gone), "");
-  EXPECT_EQ(desktop_->WindowClass(gone), "");
-  EXPECT_EQ(desktop_->WindowProcessId(gone), 0u);
-  EXPECT_FALSE(desktop_->IsMinimized(gone));
-  desktop_->Restore(gone);
+  EXPECT_FALSE(Desktop().BringToFront(gone));
+  EXPECT_EQ(Desktop().WindowTitle(gone), "");
+  EXPECT_EQ(Desktop().WindowClass(gone), "");
+  EXPECT_EQ(Desktop().WindowProcessId(gone), 0u);
+  EXPECT_FALSE(Desktop().IsMinimized(gone));
+  Desktop().Restore(gone);
 }
 
 TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
-  const std::string path = dir_ + "/typed.txt";
+  const std::string path = Dir() + "/typed.txt";
   const MousepadWindow editor = mousepad_->Open("typed.txt", "");
   const std::string& title = editor.title;
   ASSERT_NE(editor.window, 0u) << title;
-  ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
   // The new window puts its keyboard focus into its text view by itself,
   // inside GTK: nothing on the X server shows when, so this one pause stays.
   usleep(300 * 1000);
 
   // Caps Lock on: letters still come out as written, and the lock stays on.
-  desktop_->KeyDown(vk::kCapital);
-  desktop_->KeyUp(vk::kCapital);
-  ASSERT_TRUE(WaitUntil(2000, [&] { return desktop_->LockOn(vk::kCapital); }));
-  SendKeyScript(*desktop_,
+  Desktop().KeyDown(vk::kCapital);
+  Desktop().KeyUp(vk::kCapital);
+  ASSERT_TRUE(WaitUntil(2000, [&] { return Desktop().LockOn(vk::kCapital); }));
+  SendKeyScript(Desktop(),
                 "abc XYZ 123 !@#$ {%}{^}{+}{~}{{}{}}{(}{)} []\\;',./<>?:\"|_-=`~"
                 "\x8C\xA9\x8F\x6F\x82\xB5\xB1{TAB}(ab){LEFT 2}^{END}{BS}x");
-  EXPECT_TRUE(desktop_->LockOn(vk::kCapital));
-  desktop_->KeyDown(vk::kCapital);
-  desktop_->KeyUp(vk::kCapital);
-  EXPECT_TRUE(WaitUntil(2000, [&] { return !desktop_->LockOn(vk::kCapital); }));
+  EXPECT_TRUE(Desktop().LockOn(vk::kCapital));
+  Desktop().KeyDown(vk::kCapital);
+  Desktop().KeyUp(vk::kCapital);
+  EXPECT_TRUE(WaitUntil(2000, [&] { return !Desktop().LockOn(vk::kCapital); }));
 
-  SendKeyScript(*desktop_, "^s");
+  SendKeyScript(Desktop(), "^s");
   const std::string expected =
       "abc XYZ 123 !@#$ %^+~{}() []\\;',./<>?:\"|_-=`\n"
       "\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97\xEF\xBD\xB1\ta" "x";  // 見出しｱ, tab, "ab" less its last letter, x
   EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
       << "saved: [" << ReadFile(path) << "]";
-  session_->Stop(editor.pid);
+  Session().Stop(editor.pid);
 }
 
 // On a Japanese keyboard layout the punctuation sits on other keys (and on
@@ -198,7 +168,7 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
 TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   if (!X11Session::MissingTools({"setxkbmap"}).empty())
     KIVRA_SKIP_WITHOUT_X11("setxkbmap not installed");
-  const std::string path = dir_ + "/typed-jp.txt";
+  const std::string path = Dir() + "/typed-jp.txt";
   const MousepadWindow editor = mousepad_->Open("typed-jp.txt", "");
   const std::string& title = editor.title;
   ASSERT_NE(editor.window, 0u) << title;
@@ -206,14 +176,14 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   struct Restore {
     ~Restore() { Shell("setxkbmap -layout us"); }
   } restoreLayout;
-  ASSERT_TRUE(ActivateAppWindow(*desktop_, title, "", 0));
+  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
   usleep(300 * 1000);  // as above: the text view's focus cannot be seen from outside
-  SendKeyScript(*desktop_, "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
-  SendKeyScript(*desktop_, "^s");
+  SendKeyScript(Desktop(), "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
+  SendKeyScript(Desktop(), "^s");
   const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";
   EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
       << "saved: [" << ReadFile(path) << "]";
-  session_->Stop(editor.pid);
+  Session().Stop(editor.pid);
 }
 
 // Without a window manager there is no EWMH: the stacking comes from the

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/desktop/x11_error_trap.h"
+#include "tests/support/mousepad_suite.h"
 #include "tests/support/mousepad_window.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
@@ -30,7 +31,7 @@ extern char** environ;
 namespace kivra {
 namespace {
 
-using xsession::MousepadSession;
+using xsession::MousepadSuite;
 using xsession::MousepadWindow;
 using xsession::ReadFile;
 using xsession::WaitUntil;
@@ -75,27 +76,8 @@ struct Observer {
   }
 };
 
-class KeyboardX11Test : public ::testing::Test {
+class KeyboardX11Test : public MousepadSuite {
  protected:
-  static void SetUpTestSuite() {
-    skipReason_ = X11Session::MissingTools({"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"});
-    if (!skipReason_.empty()) return;
-    mousepad_ = new MousepadSession;
-    skipReason_ = mousepad_->Start();
-    if (!skipReason_.empty()) return;
-    session_ = &mousepad_->Session();
-    desktop_ = &mousepad_->Desktop();
-    dir_ = mousepad_->Dir();
-  }
-  static void TearDownTestSuite() {
-    desktop_ = nullptr;
-    session_ = nullptr;
-    delete mousepad_;
-    mousepad_ = nullptr;
-  }
-  void SetUp() override {
-    if (!skipReason_.empty()) KIVRA_SKIP_WITHOUT_X11(skipReason_);
-  }
 
   // Opens `name` (with `text`) in a mousepad of its own; its title.
   static std::string OpenEditor(const std::string& name, const std::string& text, pid_t* pid) {
@@ -108,30 +90,15 @@ class KeyboardX11Test : public ::testing::Test {
   // changed document brings it back at its next start, in other tests.
   static void SaveAndStop(const std::string& title, pid_t pid) {
     if (FindTitled("*" + title) != 0) {
-      const ActivatedWindow a = ActivateAppWindow(*desktop_, "*" + title, "", 0);
+      const ActivatedWindow a = ActivateAppWindow(Desktop(), "*" + title, "", 0);
       EXPECT_TRUE(a);
       usleep(200 * 1000);
-      SendKeyScript(*desktop_, "^s", a.target);
+      SendKeyScript(Desktop(), "^s", a.target);
       EXPECT_TRUE(WaitUntil(5000, [&] { return FindTitled(title) != 0; })) << "not saved: " << title;
     }
-    session_->Stop(pid);
+    Session().Stop(pid);
   }
-  static WindowId FindTitled(const std::string& title) {
-    return xsession::FindTitled(*desktop_, title);
-  }
-
-  static std::string skipReason_;
-  static MousepadSession* mousepad_;
-  static X11Session* session_;
-  static IDesktop* desktop_;
-  static std::string dir_;
 };
-
-std::string KeyboardX11Test::skipReason_;
-MousepadSession* KeyboardX11Test::mousepad_ = nullptr;
-X11Session* KeyboardX11Test::session_ = nullptr;
-IDesktop* KeyboardX11Test::desktop_ = nullptr;
-std::string KeyboardX11Test::dir_;
 
 // A click with Shift held: the jump waits for Shift to be let go before the
 // editor comes forward, so Ctrl+Home is not Ctrl+Shift+Home and nothing is
@@ -140,17 +107,17 @@ TEST_F(KeyboardX11Test, ShiftHeldDuringAJumpLandsOnTheHeading) {
   pid_t editor = 0, other = 0;
   const std::string title = OpenEditor("shift.txt", "one\ntwo\nthree\n", &editor);
   const std::string otherTitle = OpenEditor("shift-other.txt", "", &other);
-  ASSERT_TRUE(ActivateAppWindow(*desktop_, otherTitle, "", 0));
+  ASSERT_TRUE(ActivateAppWindow(Desktop(), otherTitle, "", 0));
 
   ASSERT_TRUE(Shell("xdotool keydown shift"));
   RunLater("sleep 0.5; xdotool keyup shift");
-  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(a) << static_cast<int>(a.status);
   usleep(300 * 1000);  // the window takes the focus into its text view
-  EXPECT_EQ(SendKeyScript(*desktop_, "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
-  EXPECT_EQ(SendKeyScript(*desktop_, "^s", a.target), ScriptStatus::kDone);
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(dir_ + "/shift.txt") == "one\ntwo\n>>three\n"; }))
-      << "saved: [" << ReadFile(dir_ + "/shift.txt") << "]";
+  EXPECT_EQ(SendKeyScript(Desktop(), "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
+  EXPECT_EQ(SendKeyScript(Desktop(), "^s", a.target), ScriptStatus::kDone);
+  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(Dir() + "/shift.txt") == "one\ntwo\n>>three\n"; }))
+      << "saved: [" << ReadFile(Dir() + "/shift.txt") << "]";
   SaveAndStop(title, editor);
   SaveAndStop(otherTitle, other);
 }
@@ -161,14 +128,14 @@ TEST_F(KeyboardX11Test, KeyHeldThroughoutLeavesTheTargetAlone) {
   pid_t editor = 0, other = 0;
   const std::string title = OpenEditor("held.txt", "", &editor);
   const std::string otherTitle = OpenEditor("held-other.txt", "", &other);
-  ASSERT_TRUE(ActivateAppWindow(*desktop_, otherTitle, "", 0));
+  ASSERT_TRUE(ActivateAppWindow(Desktop(), otherTitle, "", 0));
   ASSERT_TRUE(Shell("xdotool keydown ctrl"));
-  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(Shell("xdotool keyup ctrl"));
   EXPECT_EQ(a.status, ActivationStatus::kKeysHeld);
-  EXPECT_EQ(desktop_->WindowTitle(desktop_->ForegroundWindow()), otherTitle);
-  session_->Stop(editor);
-  session_->Stop(other);
+  EXPECT_EQ(Desktop().WindowTitle(Desktop().ForegroundWindow()), otherTitle);
+  Session().Stop(editor);
+  Session().Stop(other);
 }
 
 // The user switches to another editor during the repeats: the script stops
@@ -178,42 +145,42 @@ TEST_F(KeyboardX11Test, FocusTakenAwayDuringRepeatsStopsTheScript) {
   const std::string title = OpenEditor("target.txt", "", &editor);
   const std::string otherTitle = OpenEditor("bystander.txt", "", &other);
   const WindowId bystander = FindTitled(otherTitle);
-  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(a);
   usleep(300 * 1000);
   RunLater("sleep 0.4; xdotool windowactivate " + std::to_string(bystander));
-  EXPECT_EQ(SendKeyScript(*desktop_, "{x 3000}", a.target), ScriptStatus::kFocusLeft);
+  EXPECT_EQ(SendKeyScript(Desktop(), "{x 3000}", a.target), ScriptStatus::kFocusLeft);
   usleep(500 * 1000);
   // The bystander is unchanged (mousepad would show "*" before the name),
   // and the target got some of the x but not all.
   EXPECT_NE(FindTitled(otherTitle), 0u) << "the other window's document was changed: " << [] {
     std::string titles;
-    for (WindowId w : desktop_->WindowsTopDown()) titles += "[" + desktop_->WindowTitle(w) + "] ";
+    for (WindowId w : Desktop().WindowsTopDown()) titles += "[" + Desktop().WindowTitle(w) + "] ";
     return titles;
   }();
   EXPECT_NE(FindTitled("*" + title), 0u) << "nothing reached the target";
-  EXPECT_TRUE(Observer(session_->DisplayName()).KeysDown().empty());
+  EXPECT_TRUE(Observer(Session().DisplayName()).KeysDown().empty());
   SaveAndStop(title, editor);
-  const std::string typed = ReadFile(dir_ + "/target.txt");
+  const std::string typed = ReadFile(Dir() + "/target.txt");
   EXPECT_GT(typed.size(), 0u);
   EXPECT_LT(typed.size(), 3000u);
   SaveAndStop(otherTitle, other);
-  EXPECT_EQ(ReadFile(dir_ + "/bystander.txt"), "") << "typed into the other window";
+  EXPECT_EQ(ReadFile(Dir() + "/bystander.txt"), "") << "typed into the other window";
 }
 
 // Escape ends even a braced count of ten thousand.
 TEST_F(KeyboardX11Test, EscapeStopsABracedCount) {
   pid_t editor = 0;
   const std::string title = OpenEditor("escape.txt", std::string(200, '\n'), &editor);
-  const ActivatedWindow a = ActivateAppWindow(*desktop_, title, "", 0);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(a);
   usleep(300 * 1000);
   RunLater("sleep 0.4; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape");
-  const int64_t start = desktop_->NowMs();
-  EXPECT_EQ(SendKeyScript(*desktop_, "^{DOWN 10000}", a.target), ScriptStatus::kEscape);
+  const int64_t start = Desktop().NowMs();
+  EXPECT_EQ(SendKeyScript(Desktop(), "^{DOWN 10000}", a.target), ScriptStatus::kEscape);
   std::printf("[ figure ] ^{DOWN 10000} stopped by Escape after %lld ms\n",
-              static_cast<long long>(desktop_->NowMs() - start));
-  EXPECT_TRUE(WaitUntil(2000, [&] { return Observer(session_->DisplayName()).KeysDown().empty(); }));
+              static_cast<long long>(Desktop().NowMs() - start));
+  EXPECT_TRUE(WaitUntil(2000, [&] { return Observer(Session().DisplayName()).KeysDown().empty(); }));
   SaveAndStop(title, editor);
 }
 
@@ -225,13 +192,13 @@ class KillMidScript : public KeyboardX11Test, public ::testing::WithParamInterfa
 TEST_P(KillMidScript, NoKeyStaysDownAndTheKeymapIsTheOriginal) {
   pid_t editor = 0;
   const std::string title = OpenEditor("killed-" + std::to_string(GetParam()) + ".txt", "", &editor);
-  Observer observer(session_->DisplayName());
+  Observer observer(Session().DisplayName());
   ASSERT_NE(observer.d, nullptr);
   const std::vector<KeySym> keymapBefore = observer.Keymap();
   ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
   ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
 
-  const std::string status = dir_ + "/child-status-" + std::to_string(GetParam());
+  const std::string status = Dir() + "/child-status-" + std::to_string(GetParam());
   const std::string child = KIVRA_SCRIPT_CHILD;
   const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
   pid_t pid = 0;
@@ -266,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KillMidScript, ::testing::Values(SIGTERM, SIGI
 // Error traps nest: the inner one takes the errors of its own requests, the
 // outer keeps what it had seen and does not see the inner one's.
 TEST_F(KeyboardX11Test, ErrorTrapsNest) {
-  Observer observer(session_->DisplayName());
+  Observer observer(Session().DisplayName());
   ASSERT_NE(observer.d, nullptr);
   const Window gone = 0x7FFFFF0;
   XWindowAttributes attrs;
