@@ -30,39 +30,22 @@ constexpr size_t kParallelCheckBytes = size_t{4} << 20;
 // How much of a large file is checked before the rest is split.
 constexpr uint64_t kFirstLookBytes = uint64_t{64} << 10;
 
-// The document rule, with the work split in two where it pays. A cut before
-// a byte that is no continuation byte splits no valid sequence, and an
-// invalid one stays invalid in one half or the other.
-bool LooksLikeUtf8(std::string_view s) {
-  if (s.starts_with(kUtf8ByteOrderMark)) return true;
-  if (s.size() < kParallelCheckBytes) {
-    const Utf8Check c = CheckUtf8(s);
-    return c.valid && c.nonAscii;
-  }
-  size_t cut = s.size() / 2;
-  while (cut < s.size() && (static_cast<uint8_t>(s[cut]) & 0xC0) == 0x80) ++cut;
-  Utf8Check second;
-  std::thread other([&] { second = CheckUtf8(s.substr(cut)); });
-  const Utf8Check first = CheckUtf8(s.substr(0, cut));
-  other.join();
-  return first.valid && second.valid && (first.nonAscii || second.nonAscii);
-}
-
-}  // namespace
-
-bool IsUtf8Document(std::string_view bytes) { return LooksLikeUtf8(bytes); }
-
-namespace {
-
 [[noreturn]] void ThrowFileError(Msg what, const std::string& path) {
   throw FileError(Message(what) + Utf8ToCp932(path));
 }
 
-// Checks [from, to) of a file as the document rule does, a buffer at a
-// time. A cut before a byte that is no continuation byte splits no valid
-// sequence, so the parts are checked one by one; the first invalid part ends
-// the check, which for a CP932 text is within the first buffer.
-Utf8Check CheckFilePart(const ByteSource& file, uint64_t from, uint64_t to) {
+bool StartsWithByteOrderMark(const ByteSource& source) {
+  char head[3] = {};
+  return source.ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark;
+}
+
+// Checks [from, to) of a source as the document rule does: bytes in memory
+// at once, a file a buffer at a time. A cut before a byte that is no
+// continuation byte splits no valid sequence, so the parts are checked one by
+// one; the first invalid part ends the check, which for a CP932 text is
+// within the first buffer.
+Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
+  if (const std::string_view* memory = source.Memory()) return CheckUtf8(memory->substr(from, to - from));
   // On the stack: a CP932 text fails within its first characters, and a
   // fresh heap block would cost more than reading them.
   constexpr size_t kPart = size_t{64} << 10;
@@ -70,8 +53,8 @@ Utf8Check CheckFilePart(const ByteSource& file, uint64_t from, uint64_t to) {
   Utf8Check all{true, false};
   size_t carried = 0;
   for (uint64_t at = from; at < to || carried > 0;) {
-    const size_t got = at < to ? file.ReadAt(at, buffer.data() + carried,
-                                             static_cast<size_t>(std::min<uint64_t>(kPart, to - at)))
+    const size_t got = at < to ? source.ReadAt(at, buffer.data() + carried,
+                                               static_cast<size_t>(std::min<uint64_t>(kPart, to - at)))
                                : 0;
     at = got == 0 ? to : at + got;
     const size_t filled = carried + got;
@@ -92,6 +75,49 @@ Utf8Check CheckFilePart(const ByteSource& file, uint64_t from, uint64_t to) {
   return all;
 }
 
+// The first character boundary at or after `at`.
+uint64_t CharacterStartFrom(const ByteSource& source, uint64_t at) {
+  const uint64_t size = source.Size();
+  for (char c = 0; at < size && source.ReadAt(at, &c, 1) == 1 && (static_cast<uint8_t>(c) & 0xC0) == 0x80;)
+    ++at;
+  return at;
+}
+
+// The UTF-8 half of the document rule (valid UTF-8 with a non-ASCII byte),
+// with the work split in two where it pays. A CP932 text fails within its
+// first characters, so a look at the start settles it without a second
+// thread; the halves of the rest meet at a character boundary.
+bool LooksLikeUtf8(const ByteSource& source) {
+  const uint64_t size = source.Size();
+  if (size < kParallelCheckBytes) {
+    const Utf8Check c = CheckPart(source, 0, size);
+    return c.valid && c.nonAscii;
+  }
+  const uint64_t startEnd = CharacterStartFrom(source, std::min<uint64_t>(size, kFirstLookBytes));
+  const Utf8Check lead = CheckPart(source, 0, startEnd);
+  if (!lead.valid) return false;
+  const uint64_t cut = CharacterStartFrom(source, startEnd + (size - startEnd) / 2);
+  Utf8Check second;
+  std::exception_ptr error;
+  std::thread other([&] {
+    try {
+      second = CheckPart(source, cut, size);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  Utf8Check first;
+  try {
+    first = CheckPart(source, startEnd, cut);
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (error) std::rethrow_exception(error);
+  return first.valid && second.valid && (lead.nonAscii || first.nonAscii || second.nonAscii);
+}
+
 struct FdCloser {
   int fd;
   ~FdCloser() {
@@ -100,6 +126,11 @@ struct FdCloser {
 };
 
 }  // namespace
+
+bool IsUtf8Document(std::string_view bytes) {
+  const MemorySource source(bytes);
+  return StartsWithByteOrderMark(source) || LooksLikeUtf8(source);
+}
 
 Document Document::ViewCp932(std::string_view cp932) {
   Document d;
@@ -145,57 +176,16 @@ Document Document::Open(const std::string& path) {
   return FromBytes(std::move(bytes));
 }
 
-bool Document::FileLooksLikeUtf8() const {
-  char head[3] = {};
-  if (ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark) return true;
-  const uint64_t size = Size();
-  if (size < kParallelCheckBytes) {
-    const Utf8Check c = CheckFilePart(*this, 0, size);
-    return c.valid && c.nonAscii;
-  }
-  // A CP932 text fails within its first characters: a look at the start
-  // settles it without a second thread.
-  uint64_t startEnd = std::min<uint64_t>(size, kFirstLookBytes);
-  for (char c = 0; startEnd < size && ReadAt(startEnd, &c, 1) == 1 &&
-                   (static_cast<uint8_t>(c) & 0xC0) == 0x80;)
-    ++startEnd;
-  const Utf8Check lead = CheckFilePart(*this, 0, startEnd);
-  if (!lead.valid) return false;
-  // The halves of the rest meet where the later one's first character begins.
-  uint64_t cut = startEnd + (size - startEnd) / 2;
-  for (char c = 0; cut < size && ReadAt(cut, &c, 1) == 1 && (static_cast<uint8_t>(c) & 0xC0) == 0x80;) ++cut;
-  Utf8Check second;
-  std::exception_ptr error;
-  std::thread other([&] {
-    try {
-      second = CheckFilePart(*this, cut, size);
-    } catch (...) {
-      error = std::current_exception();
-    }
-  });
-  Utf8Check first;
-  try {
-    first = CheckFilePart(*this, startEnd, cut);
-  } catch (...) {
-    other.join();
-    throw;
-  }
-  other.join();
-  if (error) std::rethrow_exception(error);
-  return first.valid && second.valid && (lead.nonAscii || first.nonAscii || second.nonAscii);
-}
-
 void Document::Classify() {
-  if (fd_ >= 0) {
-    if (!FileLooksLikeUtf8()) return;
-    encoding_ = Encoding::kUtf8;
-    char head[3] = {};
-    if (ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark) textStart_ = 3;
-    return;
-  }
-  if (!LooksLikeUtf8(bytes_)) return;
+  // A byte-order mark decides alone, and is no part of the text.
+  const bool mark = StartsWithByteOrderMark(*this);
+  if (!mark && !LooksLikeUtf8(*this)) return;
   encoding_ = Encoding::kUtf8;
-  if (bytes_.starts_with(kUtf8ByteOrderMark)) bytes_.remove_prefix(kUtf8ByteOrderMark.size());
+  if (!mark) return;
+  if (fd_ >= 0)
+    textStart_ = kUtf8ByteOrderMark.size();
+  else
+    bytes_.remove_prefix(kUtf8ByteOrderMark.size());
 }
 
 uint64_t Document::Size() const { return fd_ >= 0 ? fileSize_ - textStart_ : bytes_.size(); }

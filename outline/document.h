@@ -54,7 +54,6 @@ class Document final : public ByteSource {
  private:
   void Release();
   void Classify();
-  bool FileLooksLikeUtf8() const;
 
   std::string_view bytes_;  // in memory
   std::string owned_;
