@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "grep/byte_source.h"
+#include "grep/line_splitter.h"
 
 namespace kivra {
 
@@ -52,6 +53,26 @@ class LineBlocks {
   size_t tailAt_ = 0;     // where they are in that storage
   bool done_ = false;
 };
+
+// Walks the source's lines as the grep numbers them (line_splitter.h):
+// onLine(lineNo, line) for each, until it returns false or the document
+// ends. Returns the number of the last line given.
+template <class OnLine>
+int32_t WalkLines(const ByteSource& source, OnLine&& onLine) {
+  LineBlocks blocks(source, 0, source.Size());
+  std::string_view block;
+  uint64_t offset = 0;
+  int32_t lineNo = 0;
+  while (blocks.Next(block, offset)) {
+    // Blocks hold whole lines; a 0x1A ends the document within its block.
+    LineSplitter lines(block);
+    std::string_view line;
+    while (lines.Next(line))
+      if (!onLine(++lineNo, line)) return lineNo;
+    if (lines.Position() < block.data() + block.size()) break;
+  }
+  return lineNo;
+}
 
 // Where a chunk of the source that should begin near `at` begins: after the
 // first line end at or after `at`, so chunks hold whole lines; the source's

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "grep/line_blocks.h"
-#include "grep/line_splitter.h"
 #include "jString/codec.h"
 
 namespace kivra {
@@ -43,28 +42,6 @@ int32_t CodeCollector::WriteCodes(OutlineModel& m, int32_t fixedEntry) const {
   return count;
 }
 
-namespace {
-
-// The text of line `wanted` of the document, read up to it; "" when the
-// document is shorter.
-std::string LineOf(const Document& doc, int32_t wanted) {
-  LineBlocks blocks(doc, 0, doc.Size());
-  std::string_view block;
-  uint64_t offset = 0;
-  int32_t lineNo = 0;
-  while (blocks.Next(block, offset)) {
-    // Blocks hold whole lines, and a 0x1A ends the walk within its block.
-    LineSplitter lines(block);
-    std::string_view line;
-    while (lines.Next(line))
-      if (++lineNo == wanted) return std::string(line);
-    if (lines.Position() < block.data() + block.size()) break;
-  }
-  return {};
-}
-
-}  // namespace
-
 int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t lineCount) {
   const int32_t count = std::clamp<int32_t>(m.OutlineItemCount, 0, kMaxCollectedCodes);
   m.SizeTextTables(count);
@@ -103,7 +80,14 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
       }
     }
     // Only the FixedEntry's line may have matched no level: read up to it.
-    if (!found) keep(k, LineOf(doc, line));
+    if (!found) {
+      std::string text;
+      WalkLines(doc, [&](int32_t n, std::string_view read) {
+        if (n == line) text = read;
+        return n < line;
+      });
+      keep(k, std::move(text));
+    }
   }
   return std::min(lastLine, lineCount);
 }
