@@ -29,23 +29,33 @@ size_t CutAfterLastLineEnd(const char* buf, size_t size) {
   return last == nullptr ? 0 : static_cast<size_t>(last - buf) + 1;
 }
 
-// Where the line that goes on at `from` ends, read ahead without keeping
-// it: just past its LF or 0x1A, or past the byte after its CR (so that the
-// CR is no longer a block's last byte); `to` when it runs to the end.
-uint64_t EndOfLongLine(const ByteSource& source, uint64_t from, uint64_t to) {
+// The first line end (CR, LF or 0x1A) at or after `from`, read ahead a
+// window at a time without keeping what was read: its offset and byte, or
+// `to` and 0 when there is none before it.
+struct LineEnd {
+  uint64_t at;
+  char byte;
+};
+LineEnd FirstLineEnd(const ByteSource& source, uint64_t from, uint64_t to) {
   char window[64 * 1024];
   for (uint64_t p = from; p < to;) {
     const size_t got = source.ReadAt(p, window, static_cast<size_t>(std::min<uint64_t>(sizeof window, to - p)));
     if (got == 0) break;
     const char* end = window + got;
     const char* eol = FindLineEnd(window, end);
-    if (eol < end) {
-      const uint64_t at = p + static_cast<uint64_t>(eol - window);
-      return std::min(to, *eol == '\r' ? at + 2 : at + 1);
-    }
+    if (eol < end) return {p + static_cast<uint64_t>(eol - window), *eol};
     p += got;
   }
-  return to;
+  return {to, 0};
+}
+
+// Where the line that goes on at `from` ends: just past its LF or 0x1A, or
+// past the byte after its CR (so that the CR is no longer a block's last
+// byte); `to` when it runs to the end.
+uint64_t EndOfLongLine(const ByteSource& source, uint64_t from, uint64_t to) {
+  const LineEnd eol = FirstLineEnd(source, from, to);
+  if (eol.byte == 0) return to;
+  return std::min(to, eol.byte == '\r' ? eol.at + 2 : eol.at + 1);
 }
 
 }  // namespace
@@ -131,28 +141,12 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
 
 uint64_t LineStartAfter(const ByteSource& source, uint64_t at) {
   const uint64_t size = source.Size();
-  if (const std::string_view* memory = source.Memory()) {
-    const char* begin = memory->data();
-    const char* end = begin + memory->size();
-    return static_cast<uint64_t>(AfterLineEnd(FindLineEnd(begin + std::min(at, size), end), end) - begin);
-  }
-  char window[4096];
-  for (uint64_t p = at; p < size;) {
-    const size_t got = source.ReadAt(p, window, sizeof window);
-    if (got == 0) break;
-    const char* end = window + got;
-    const char* eol = FindLineEnd(window, end);
-    if (eol < end) {
-      if (*eol == kDocumentEnd) return size;
-      const uint64_t eolAt = p + static_cast<uint64_t>(eol - window);
-      if (*eol == '\n') return eolAt + 1;
-      // A CR: a LF right after it belongs to the same line end.
-      char after = 0;
-      return source.ReadAt(eolAt + 1, &after, 1) == 1 && after == '\n' ? eolAt + 2 : eolAt + 1;
-    }
-    p += got;
-  }
-  return size;
+  const LineEnd eol = FirstLineEnd(source, at, size);
+  if (eol.byte == 0 || eol.byte == kDocumentEnd) return size;
+  if (eol.byte == '\n') return eol.at + 1;
+  // A CR: a LF right after it belongs to the same line end.
+  char after = 0;
+  return source.ReadAt(eol.at + 1, &after, 1) == 1 && after == '\n' ? eol.at + 2 : eol.at + 1;
 }
 
 }  // namespace kivra

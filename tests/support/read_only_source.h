@@ -3,8 +3,6 @@
 // buffer that can be made as small as a test wants.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "grep/byte_source.h"
@@ -17,10 +15,7 @@ class ReadOnlySource final : public ByteSource {
   uint64_t Size() const override { return bytes_.size(); }
   const std::string_view* Memory() const override { return nullptr; }
   size_t ReadAt(uint64_t offset, char* out, size_t size) const override {
-    if (offset >= bytes_.size()) return 0;
-    const size_t n = std::min<uint64_t>(size, bytes_.size() - offset);
-    std::memcpy(out, bytes_.data() + offset, n);
-    return n;
+    return MemorySource(bytes_).ReadAt(offset, out, size);
   }
 
  private:
