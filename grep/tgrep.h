@@ -69,8 +69,8 @@ class TGrep {
 // and masks in the same order; the defaults are the fast ones, and the tests
 // run the others against them.
 struct GrepScanOptions {
-  // Line ends are found by one vector search for CR or LF; false walks the
-  // plain line splitter.
+  // Line ends are found in a bitmap that vector compares make
+  // (line_end_finder.h); false walks the plain line splitter.
   bool vectorLineEnds = true;
   // A large document is cut at line boundaries into this many chunks at most,
   // searched at once on as many threads; matches are reported in line order,

@@ -4,8 +4,8 @@
 // The pass is bound by memory bandwidth, not by the automaton: most heading
 // patterns begin with "^" and a character, so the DFA settles nearly every
 // line in one or two bytes, and what is left is finding the line ends. Hence
-// one vector search for CR or LF per line, and, for a large document, one
-// chunk per core. A worker's matches wait until the chunks before it are
+// a bitmap of the line ends made by vector compares, and, for a large
+// document, one chunk per core. A worker's matches wait until the chunks before it are
 // reported, so line numbers and order are those of a single walk.
 #include <algorithm>
 #include <atomic>
@@ -17,6 +17,7 @@
 
 #include "grep/grep_messages.h"
 #include "grep/line_blocks.h"
+#include "grep/line_end_finder.h"
 #include "grep/line_automaton.h"
 #include "grep/line_ends.h"
 #include "grep/line_splitter.h"
@@ -92,8 +93,9 @@ class ChunkScanner {
       *documentEnded = eof != nullptr;
       return walkEnd;
     }
+    LineEndFinder ends(p, end);
     while (p < end) {
-      const char* eol = FindLineEnd(p, end);
+      const char* eol = ends.Next(p);
       if (eol < end && *eol == kDocumentEnd) {
         *documentEnded = true;
         if (eol == p) return eol;  // nothing before it on its line: no line
