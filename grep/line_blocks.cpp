@@ -98,13 +98,23 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
     return true;
   }
   // The part line the last block left behind moves to the front of the
-  // ordinary buffer (from a long line's, which then goes).
-  if (buffer_.size() < std::max(blockBytes_, carried_)) buffer_.resize(std::max(blockBytes_, carried_));
-  if (carried_ > 0 && data_ + tailAt_ != buffer_.data())
-    std::memmove(buffer_.data(), data_ + tailAt_, carried_);
+  // ordinary buffer (from a long line's, which then goes). The buffer holds
+  // no more than what is left to read: a small document needs no block's
+  // worth of fresh memory. It is not cleared, as every byte handed out is
+  // read into it first.
+  const size_t want = std::max(
+      carried_, static_cast<size_t>(std::min<uint64_t>(blockBytes_, carried_ + (to_ - next_))));
+  if (bufferSize_ < want) {
+    std::unique_ptr<char[]> grown(new char[want]);
+    if (carried_ > 0) std::memcpy(grown.get(), data_ + tailAt_, carried_);
+    buffer_ = std::move(grown);
+    bufferSize_ = want;
+  } else if (carried_ > 0 && data_ + tailAt_ != buffer_.get()) {
+    std::memmove(buffer_.get(), data_ + tailAt_, carried_);
+  }
   long_.Release();
-  char* data = buffer_.data();
-  size_t capacity = buffer_.size();
+  char* data = buffer_.get();
+  size_t capacity = bufferSize_;
   offset = next_ - carried_;
   size_t filled = carried_;
   size_t checked = carried_;  // bytes known to hold no 0x1A

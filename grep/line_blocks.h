@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,8 @@ class LineBlocks {
   uint64_t next_;  // the source offset of the first byte not yet read
   uint64_t to_;
   size_t blockBytes_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t bufferSize_ = 0;
   LongLineBuffer long_;
   char* data_ = nullptr;  // the last block's storage: buffer_ or long_
   size_t carried_ = 0;    // bytes of a part line left from the last block

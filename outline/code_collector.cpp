@@ -24,6 +24,7 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text
       if (!copied) texts_.append(text);
       copied = true;
       lines_[level].push_back({lineNo, at, text.size()});
+      codesByLine_.push_back(MakeOutlineCode(lineNo, static_cast<int32_t>(level) + 1));
     }
   }
 }
@@ -31,6 +32,15 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text
 int32_t CodeCollector::WriteCodes(OutlineModel& m, int32_t fixedEntry) const {
   auto& codes = m.OutlineCodes;
   if (codes.size() < static_cast<size_t>(kOutlineTableSize)) codes.resize(kOutlineTableSize, 0);
+  if (!Overflowed()) {
+    // Lines arrived in order and a line's levels ascend, so the codes are in
+    // order already; the FixedEntry goes to its place among them.
+    const auto place = std::lower_bound(codesByLine_.begin(), codesByLine_.end(), fixedEntry);
+    auto out = std::copy(codesByLine_.begin(), place, codes.begin() + 1);
+    *out++ = fixedEntry;
+    std::copy(place, codesByLine_.end(), out);
+    return static_cast<int32_t>(codesByLine_.size()) + 1;
+  }
   int32_t count = 1;
   codes[1] = fixedEntry;
   for (size_t level = 0; level < lines_.size(); ++level) {

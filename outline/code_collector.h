@@ -1,6 +1,9 @@
 // Gathers the lines each level's command matched in one pass over the
-// document and hands them out as codes in the order a level-by-level search
-// appends them: the FixedEntry, then every line of level 1, then of level 2...
+// document and hands them out as the codes a level-by-level search appends:
+// the FixedEntry, then every line of level 1, then of level 2... When they
+// all fit in the table they go in line order instead, which is the order the
+// sort would give them (the same codes either way); when they do not, the
+// table's limit cuts them in append order, as that search would.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,7 @@ class CodeCollector {
     size_t length;
   };
   std::vector<std::vector<Kept>> lines_;  // per level, capped at kPerLevelRoom
+  std::vector<int32_t> codesByLine_;      // every kept line's codes, ascending
   // Every kept line's text, once, one after the other: one block rather
   // than a string each.
   std::string texts_;

@@ -18,7 +18,9 @@ void SortAndMergeCodes(OutlineModel& m, int32_t n) {
   if (codes.size() < static_cast<size_t>(kOutlineTableSize)) codes.resize(kOutlineTableSize, 0);
   // Entry 0 compares as line 0 and the slot after the last code takes the marker.
   n = std::clamp<int32_t>(n, 0, kMaxCollectedCodes);
-  CombSortCodes(codes.data(), 1, n);
+  // Sorting codes already in order changes nothing, and the collector hands
+  // them over in order whenever they all fit in the table.
+  if (!std::is_sorted(codes.begin() + 1, codes.begin() + 1 + n)) CombSortCodes(codes.data(), 1, n);
 
   int32_t kept = 0;  // entries 1..kept are merged; entry 0 stays 0
   for (int32_t i = 1; i <= n; ++i) {

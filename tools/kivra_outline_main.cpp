@@ -26,6 +26,7 @@ namespace {
 constexpr int kExitFound = 0;
 constexpr int kExitNothingMatched = 1;
 constexpr int kExitError = 2;
+constexpr size_t kOutputPiece = size_t{64} << 10;
 
 
 void PrintUtf8Line(std::string line) {
@@ -160,6 +161,7 @@ int RunOutline(const Options& o, StderrMessages& messages) {
   const int shown = o.level ? *o.level : 9;
   const bool json = o.format == Format::Json;
   std::string out = json ? "[" : "";
+  out.reserve(2 * kOutputPiece);
   bool first = true;
   for (int32_t k = 1; k <= m.OutlineItemCount; ++k) {
     const int level = m.ItemLevel(k);
@@ -181,6 +183,12 @@ int RunOutline(const Options& o, StderrMessages& messages) {
       out += '\n';
     }
     first = false;
+    // Written a piece at a time: one buffer that stays in the cache, rather
+    // than a copy of the whole output grown in fresh memory.
+    if (out.size() >= kOutputPiece) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
   }
   if (json) out += first ? "]\n" : "\n]\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
