@@ -2,6 +2,7 @@
 // lines one pattern matches, on the command line.
 #include <cstdio>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,7 +149,11 @@ int RunOutline(const Options& o, StderrMessages& messages) {
   const Document document = o.document == kStdinOperand ? Document::FromBytes(ReadStdinBytes())
                                                        : Document::Open(o.document);
 
-  OutlineModel m;
+  // The tool ends right after its output: freeing the model's tens of
+  // thousands of strings one by one would only delay that, so it is never
+  // destroyed (it stays reachable, which leak checkers accept).
+  alignas(OutlineModel) static unsigned char modelStorage[sizeof(OutlineModel)];
+  OutlineModel& m = *new (modelStorage) OutlineModel;
   m.TreeDiagramFlag = st.TreeDiagramFlag;
   m.InitialLevel = st.InitialLevel;
   m.FixedLineNumber = st.FixedLineNumber;
