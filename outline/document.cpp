@@ -48,13 +48,16 @@ Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
   if (const std::string_view* memory = source.Memory()) return CheckUtf8(memory->substr(from, to - from));
   // On the stack: a CP932 text fails within its first characters, and a
   // fresh heap block would cost more than reading them.
+  // The first part is small, as that is where a CP932 text fails.
+  constexpr size_t kFirstPart = size_t{4} << 10;
   constexpr size_t kPart = size_t{64} << 10;
   std::array<char, kPart + 4> buffer;
   Utf8Check all{true, false};
   size_t carried = 0;
   for (uint64_t at = from; at < to || carried > 0;) {
+    const size_t want = at == from ? kFirstPart : kPart;
     const size_t got = at < to ? source.ReadAt(at, buffer.data() + carried,
-                                               static_cast<size_t>(std::min<uint64_t>(kPart, to - at)))
+                                               static_cast<size_t>(std::min<uint64_t>(want, to - at)))
                                : 0;
     at = got == 0 ? to : at + got;
     const size_t filled = carried + got;
