@@ -102,13 +102,17 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
   // no more than what is left to read: a small document needs no block's
   // worth of fresh memory. It is not cleared, as every byte handed out is
   // read into it first.
-  const size_t want = std::max(
+  const size_t room = std::max(
       carried_, static_cast<size_t>(std::min<uint64_t>(blockBytes_, carried_ + (to_ - next_))));
-  if (bufferSize_ < want) {
-    std::unique_ptr<char[]> grown(new char[want]);
+  if (room == 0) {  // nothing left to read, nor carried
+    done_ = true;
+    return false;
+  }
+  if (bufferSize_ < room) {
+    std::unique_ptr<char[]> grown(new char[room]);
     if (carried_ > 0) std::memcpy(grown.get(), data_ + tailAt_, carried_);
     buffer_ = std::move(grown);
-    bufferSize_ = want;
+    bufferSize_ = room;
   } else if (carried_ > 0 && data_ + tailAt_ != buffer_.get()) {
     std::memmove(buffer_.get(), data_ + tailAt_, carried_);
   }
