@@ -39,7 +39,9 @@ struct LineEnd {
 LineEnd FirstLineEnd(const ByteSource& source, uint64_t from, uint64_t to) {
   char window[64 * 1024];
   for (uint64_t p = from; p < to;) {
-    const size_t got = source.ReadAt(p, window, static_cast<size_t>(std::min<uint64_t>(sizeof window, to - p)));
+    // A line end is usually near: a small first look, then whole windows.
+    const size_t want = p == from ? size_t{4096} : sizeof window;
+    const size_t got = source.ReadAt(p, window, static_cast<size_t>(std::min<uint64_t>(want, to - p)));
     if (got == 0) break;
     const char* end = window + got;
     const char* eol = FindLineEnd(window, end);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -32,6 +34,8 @@ namespace {
 
 // How much of the document is read between two calls of the pump.
 constexpr size_t kPumpEveryBytes = 64 * 1024;
+// Pieces a large document is cut into, per thread.
+constexpr size_t kPiecesPerThread = 4;
 
 struct Compiled {
   Prog prog;
@@ -236,13 +240,14 @@ struct Hit {
   size_t length;
 };
 
-// What a worker found in its chunk.
+// What a worker found in its piece.
 struct ChunkResult {
+  bool taken = false;  // by a worker (else the calling thread walks it all)
   uint64_t begin = 0;
   uint64_t end = 0;
   uint64_t stoppedAt = 0;     // where the walk ended
   bool documentEnded = false;  // at a 0x1A
-  int32_t lines = 0;           // lines walked, numbered from the chunk's start
+  int32_t lines = 0;           // lines walked, numbered from the piece's start
   std::vector<Hit> hits;
   // The matched lines of a source read through a buffer, which the next
   // block overwrites, one after the other (one block for all, rather than
@@ -305,43 +310,72 @@ int32_t TGrepSet::RunLines(
     return cancel != nullptr && *cancel;
   };
 
-  // Chunk 0 is the calling thread's; the others go to workers.
-  size_t chunks = 1;
+  // The document is cut at line starts into a few pieces per thread. The
+  // calling thread takes pieces from the front and reports their matches at
+  // once; the workers take them from the back and keep theirs, which follow
+  // in piece order. The two ends meet wherever the threads' pace puts them:
+  // a worker that starts late, or runs on a busier core, does less.
+  size_t pieces = 1;
   if (options.threads > 1 && options.minChunkBytes > 0)
-    chunks = std::clamp<size_t>(size / options.minChunkBytes, 1, static_cast<size_t>(options.threads));
+    pieces = std::clamp<size_t>(size / options.minChunkBytes, 1,
+                                kPiecesPerThread * static_cast<size_t>(options.threads));
   std::vector<uint64_t> starts{0};
-  for (size_t i = 1; i < chunks; ++i) {
-    const uint64_t s = LineStartAfter(source, size * i / chunks);
+  for (size_t i = 1; i < pieces; ++i) {
+    const uint64_t s = LineStartAfter(source, size * i / pieces);
     if (s > starts.back() && s < size) starts.push_back(s);
   }
-  chunks = starts.size();
+  pieces = starts.size();
   starts.push_back(size);
+  const size_t workerCount =
+      pieces > 1 ? std::min(pieces - 1, static_cast<size_t>(options.threads) - 1) : 0;
 
-  while (impl_->workers.size() + 1 < chunks)
+  while (impl_->workers.size() < workerCount)
     impl_->workers.push_back(std::make_unique<LineAutomaton>(impl_->prog));
-  std::vector<ChunkResult> results(chunks);
+  std::vector<ChunkResult> results(pieces);
+  std::mutex claims;
+  size_t front = 0, back = pieces;  // pieces [front, back) are not taken yet
+  const auto claimFront = [&]() -> std::optional<size_t> {
+    const std::lock_guard<std::mutex> lock(claims);
+    if (front == back) return std::nullopt;
+    return front++;
+  };
+  const auto claimBack = [&]() -> std::optional<size_t> {
+    const std::lock_guard<std::mutex> lock(claims);
+    if (front == back) return std::nullopt;
+    return --back;
+  };
   std::atomic<bool> stopWorkers{false};
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < chunks; ++i) {
-    threads.emplace_back([&, i] {
-      ChunkResult& r = results[i];
-      r.begin = r.stoppedAt = starts[i];
-      r.end = starts[i + 1];
-      try {
-        ChunkScanner scanner(*impl_->workers[i - 1], impl_->required, options);
-        r.stoppedAt = WalkRange(
-            scanner, source, r.begin, r.end, options.blockBytes, &r.lines, &r.documentEnded,
-            [&r, copyLines](int32_t lineNo, std::string_view line, uint32_t mask, uint64_t at) {
-              r.hits.push_back({lineNo, mask, at, copyLines ? nullptr : line.data(),
-                                r.copied.size(), line.size()});
-              if (copyLines) r.copied.append(line);
-            },
-            [&](uint64_t) {
-              return stopWorkers.load(std::memory_order_relaxed) ||
-                     r.hits.size() >= options.maxWaitingMatches;
-            });
-      } catch (...) {
-        r.error = std::current_exception();
+  for (size_t w = 0; w < workerCount; ++w) {
+    threads.emplace_back([&, w] {
+      ChunkScanner scanner(*impl_->workers[w], impl_->required, options);
+      size_t waiting = 0;  // matches this worker keeps, over its pieces
+      while (!stopWorkers.load(std::memory_order_relaxed)) {
+        const std::optional<size_t> i = claimBack();
+        if (!i) break;
+        ChunkResult& r = results[*i];
+        r.begin = r.stoppedAt = starts[*i];
+        r.end = starts[*i + 1];
+        r.taken = true;
+        try {
+          r.stoppedAt = WalkRange(
+              scanner, source, r.begin, r.end, options.blockBytes, &r.lines, &r.documentEnded,
+              [&r, copyLines](int32_t lineNo, std::string_view line, uint32_t mask, uint64_t at) {
+                r.hits.push_back({lineNo, mask, at, copyLines ? nullptr : line.data(),
+                                  r.copied.size(), line.size()});
+                if (copyLines) r.copied.append(line);
+              },
+              [&](uint64_t) {
+                return stopWorkers.load(std::memory_order_relaxed) ||
+                       waiting + r.hits.size() >= options.maxWaitingMatches;
+              });
+        } catch (...) {
+          r.error = std::current_exception();
+          break;
+        }
+        waiting += r.hits.size();
+        // A piece the worker stopped in is walked on by the calling thread.
+        if (r.Unfinished() || waiting >= options.maxWaitingMatches) break;
       }
     });
   }
@@ -360,19 +394,24 @@ int32_t TGrepSet::RunLines(
   };
   try {
     bool ended = false;  // a 0x1A ended the document
-    WalkRange(scanner, source, starts[0], starts[1], options.blockBytes, &lineNo, &ended, report,
-              stopOnCancel);
+    size_t next = 0;     // the first piece not yet reported
+    while (!wasCancelled && !ended) {
+      const std::optional<size_t> i = claimFront();
+      if (!i) break;
+      WalkRange(scanner, source, starts[*i], starts[*i + 1], options.blockBytes, &lineNo, &ended,
+                report, stopOnCancel);
+      next = *i + 1;
+    }
     if (!wasCancelled && !ended) {
-      // The chunks are of one size, so the workers finish about when this
-      // thread does; their matches follow in chunk order.
+      // Every piece is taken; the workers' matches follow in piece order.
       for (std::thread& t : threads) t.join();
       threads.clear();
     }
-    for (size_t i = 1; i < chunks && !wasCancelled && !ended; ++i) {
+    for (size_t i = next; i < pieces && !wasCancelled && !ended; ++i) {
       ChunkResult& r = results[i];
       if (r.error) std::rethrow_exception(r.error);
       const int32_t before = lineNo;
-      uint64_t nextPump = r.begin + kPumpEveryBytes;
+      uint64_t nextPump = starts[i] + kPumpEveryBytes;
       for (const Hit& h : r.hits) {
         onLine(before + h.lineNo, r.Line(h), h.mask);
         if (h.offset >= nextPump) {
@@ -382,11 +421,11 @@ int32_t TGrepSet::RunLines(
       }
       if (wasCancelled) break;
       lineNo = before + r.lines;
-      // A worker that stopped to bound its waiting matches leaves the rest of
-      // its chunk to this thread.
       ended = r.documentEnded;
-      if (r.Unfinished())
-        WalkRange(scanner, source, r.stoppedAt, r.end, options.blockBytes, &lineNo, &ended, report,
+      // A piece a worker stopped in, or never reached, is walked on here.
+      const uint64_t from = r.taken ? r.stoppedAt : starts[i];
+      if (!ended && from < starts[i + 1])
+        WalkRange(scanner, source, from, starts[i + 1], options.blockBytes, &lineNo, &ended, report,
                   stopOnCancel);
       r.hits = {};
       r.copied = {};
