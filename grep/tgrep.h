@@ -72,11 +72,11 @@ struct GrepScanOptions {
   // Line ends are found in a bitmap that vector compares make
   // (line_end_finder.h); false walks the plain line splitter.
   bool vectorLineEnds = true;
-  // A large document is cut at line boundaries into this many chunks at most,
-  // searched at once on as many threads; matches are reported in line order,
-  // on the calling thread.
+  // A large document is searched on this many threads at most, which share
+  // a few pieces of it per thread (cut at line boundaries); matches are
+  // reported in line order, on the calling thread.
   int threads = 2;
-  // A chunk is never smaller than this; a smaller document takes one thread.
+  // A piece is never smaller than this; a smaller document takes one thread.
   size_t minChunkBytes = size_t{4} << 20;
   // A worker keeps at most this many matches waiting; when it has that many
   // it stops, and the calling thread goes on from there after reporting them.
