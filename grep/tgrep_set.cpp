@@ -5,9 +5,9 @@
 // patterns begin with "^" and a character, so the DFA settles nearly every
 // line in one or two bytes, and what is left is finding the line ends. Hence
 // a bitmap of the line ends made by vector compares, and, for a large
-// document, one chunk per core. A worker's matches wait until the chunks
-// before it are reported, so line numbers and order are those of a single
-// walk.
+// document, pieces that the cores share. A worker's matches wait until the
+// pieces before them are reported, so line numbers and order are those of a
+// single walk.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
