@@ -55,6 +55,16 @@ bool KernelOffersHugePages() {
   return s.find("[always]") != std::string::npos || s.find("[madvise]") != std::string::npos;
 }
 
+// How often the kernel had no huge page to give a fault that asked for one.
+long HugePageFallbacks() {
+  std::ifstream f("/proc/vmstat");
+  std::string name;
+  long value = 0;
+  while (f >> name >> value)
+    if (name == "thp_fault_fallback") return value;
+  return 0;
+}
+
 TEST(HugePageHeap, BlocksAfterTheSetUpLieInMemoryMarkedForHugePages) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
@@ -65,13 +75,18 @@ TEST(HugePageHeap, BlocksAfterTheSetUpLieInMemoryMarkedForHugePages) {
   // tables. (A smaller one could reuse a block the test framework freed
   // before the set-up, which lies wherever that one was.)
   constexpr size_t kFirst = size_t{512} << 10;
+  const long fallbacksBefore = HugePageFallbacks();
   void* first = std::malloc(kFirst);
   ASSERT_NE(first, nullptr);
   std::memset(first, 1, kFirst);
   // Past its header, which lies just below the marked memory.
   const std::string mapping = MappingOf(static_cast<char*>(first) + 4096);
   EXPECT_TRUE(HasFlag(mapping, "hg")) << mapping;
-  // Touching it faulted in a whole huge page, not a 4 KB one.
+  // Touching it faulted in a whole huge page, not a 4 KB one, unless the
+  // kernel had none free just then (memory touched before it was marked
+  // never asks for one).
+  if (AnonHugeKb(mapping) < 2048 && HugePageFallbacks() > fallbacksBefore)
+    GTEST_SKIP() << "the kernel had no huge page free";
   EXPECT_GE(AnonHugeKb(mapping), 2048) << mapping;
   for (const size_t size : {size_t{256} << 10, size_t{4} << 20}) {
     void* block = std::malloc(size);
