@@ -242,7 +242,6 @@ struct Hit {
 
 // What a worker found in its piece.
 struct ChunkResult {
-  bool taken = false;  // by a worker (else the calling thread walks it all)
   uint64_t begin = 0;
   uint64_t end = 0;
   uint64_t stoppedAt = 0;     // where the walk ended
@@ -356,7 +355,6 @@ int32_t TGrepSet::RunLines(
         ChunkResult& r = results[*i];
         r.begin = r.stoppedAt = starts[*i];
         r.end = starts[*i + 1];
-        r.taken = true;
         try {
           r.stoppedAt = WalkRange(
               scanner, source, r.begin, r.end, options.blockBytes, &r.lines, &r.documentEnded,
@@ -422,10 +420,10 @@ int32_t TGrepSet::RunLines(
       if (wasCancelled) break;
       lineNo = before + r.lines;
       ended = r.documentEnded;
-      // A piece a worker stopped in, or never reached, is walked on here.
-      const uint64_t from = r.taken ? r.stoppedAt : starts[i];
-      if (!ended && from < starts[i + 1])
-        WalkRange(scanner, source, from, starts[i + 1], options.blockBytes, &lineNo, &ended, report,
+      // Every piece from here on was a worker's; one it stopped in is walked
+      // on here.
+      if (r.Unfinished())
+        WalkRange(scanner, source, r.stoppedAt, r.end, options.blockBytes, &lineNo, &ended, report,
                   stopOnCancel);
       r.hits = {};
       r.copied = {};

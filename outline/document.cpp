@@ -46,9 +46,9 @@ bool StartsWithByteOrderMark(const ByteSource& source) {
 // within the first buffer.
 Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
   if (const std::string_view* memory = source.Memory()) return CheckUtf8(memory->substr(from, to - from));
-  // On the stack: a CP932 text fails within its first characters, and a
-  // fresh heap block would cost more than reading them.
-  // The first part is small, as that is where a CP932 text fails.
+  // On the stack, and a small first part: a CP932 text fails within its
+  // first characters, and a fresh heap block would cost more than reading
+  // them.
   constexpr size_t kFirstPart = size_t{4} << 10;
   constexpr size_t kPart = size_t{64} << 10;
   std::array<char, kPart + 4> buffer;
