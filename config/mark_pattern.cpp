@@ -11,10 +11,10 @@
 // character by counting from the start, would be quadratic).
 #include <string_view>
 
-#include "jString/codec.h"
+#include "config/messages.h"
+#include "config/styles.h"
 #include "jString/jstring.h"
 #include "jString/sjis_case.h"
-#include "config/styles.h"
 
 namespace kivra {
 
@@ -50,11 +50,6 @@ void LastTwoCharacters(std::string_view text, size_t& last, size_t& beforeLast) 
   }
 }
 
-std::string UnpairedQuoteMessage(const std::string& rest) {
-  return rest + Utf8ToCp932(" 'の使い方が違っています。") + "\r\n" +
-         Utf8ToCp932("通常の'の場合，'の前に\\をつけてください。");
-}
-
 }  // namespace
 
 std::string MarkToPattern(const std::string& mark, IUserMessages& messages) {
@@ -79,7 +74,7 @@ std::string MarkToPattern(const std::string& mark, IUserMessages& messages) {
     out.append(head);
     const size_t closing = FindQuote(m, pos);
     if (closing == std::string_view::npos) {
-      messages.ShowMessage(UnpairedQuoteMessage(mark.substr(pos)), Topmost::Suspend);
+      messages.ShowMessage(MessageWith(Msg::kUnpairedQuote, {mark.substr(pos)}), Topmost::Suspend);
       return {};
     }
     out += CaseInsensitiveLiteral(mark.substr(pos, closing - pos));

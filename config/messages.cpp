@@ -19,6 +19,17 @@ constexpr MessageEntry kTable[] = {
     {Msg::kReadNotPermitted, "読み取りが許可されていません"},
     {Msg::kIsFolder, "フォルダです"},
     {Msg::kCannotRead, "読み込めません"},
+    {Msg::kSysNotRegularFile, "通常のファイルではないため使えません"},
+    {Msg::kSysOwnedByOther,
+     "の所有者がこのユーザーでも root でもないため使えません。\r\n"
+     "このファイルのキー操作はエディタに打ち込まれます。自分のファイルを使ってください"},
+    {Msg::kSysWritableByOthers,
+     "はほかのユーザーも書き換えられるため使えません。\r\n"
+     "このファイルのキー操作はエディタに打ち込まれます。"
+     "書き込みを所有者だけにしてください（chmod go-w）"},
+    {Msg::kSysTooLarge, "は大きすぎるため使えません（%1 MBまで）"},
+    {Msg::kNotAnInteger, "'%1' は整数ではありません"},
+    {Msg::kUnpairedQuote, "%1 'の使い方が違っています。\r\n通常の'の場合，'の前に\\をつけてください。"},
     {Msg::kSelectTypeFirst, "Kivraタイプを先に選択してください"},
     {Msg::kRejectedPatternAt, "スタイル「%1」 階層 %2: %3【%4】%5"},
     {Msg::kCannotWrite, "%1 に書き込めません"},
@@ -51,6 +62,11 @@ constexpr MessageEntry kTable[] = {
      "%1 が前面でなくなったため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
     {Msg::kClipboardTooLarge,
      "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\n%1"},
+    {Msg::kNoTypeableReadingsDir,
+     "ファイル出力で読み込む先のフォルダがありません。\r\n"
+     "保存ダイアログに打ち込むパスは半角英数字（ASCII）だけでなければなりません。\r\n"
+     "環境変数 XDG_CACHE_HOME に半角英数字だけのフォルダを設定してください"},
+    {Msg::kCannotMakeReadingsDir, "%1 を作れないか、書き込めません"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},
     {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
     {Msg::kNothingAtThisLevel, "このレベルのものはありません"},

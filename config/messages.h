@@ -21,6 +21,12 @@ enum class Msg {
   kReadNotPermitted,
   kIsFolder,
   kCannotRead,
+  kSysNotRegularFile,    // reasons a system file is refused
+  kSysOwnedByOther,
+  kSysWritableByOthers,
+  kSysTooLarge,          // "%1" the cap in MB
+  kNotAnInteger,         // "'%1' は整数ではありません"
+  kUnpairedQuote,        // "%1 'の使い方が違っています。…"
   // The Start.
   kSelectTypeFirst,    // "Kivraタイプを先に選択してください"
   kRejectedPatternAt,  // "スタイル「%1」 階層 %2: %3【%4】%5"
@@ -45,6 +51,8 @@ enum class Msg {
   kNoJumpScripts,      // "%1 アプリでのジャンプの方法が正しく指定されていません"
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
   kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
+  kNoTypeableReadingsDir,  // no folder whose path the save dialog can be typed
+  kCannotMakeReadingsDir,  // "%1 を作れないか、書き込めません"
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -4,11 +4,11 @@
 #include "config/styles.h"
 
 #include "config/messages.h"
-
+#include "config/sys_integer.h"
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
 #include "config/system_file.h"
-#include "jString/codec.h"
+#include "config/system_file_snapshot.h"
 
 namespace kivra {
 
@@ -22,6 +22,17 @@ void ResetSettings(StyleState& st) {
 
 int32_t SettingValue(const std::string& line) {
   return LenientInteger(std::string_view(line).substr(sysscan::kKeyBytes));
+}
+
+// The pseudo-style's commands: the search text is its only mark. An empty
+// text keeps the previous commands.
+void BuildSearchTextCommands(StyleState& st, const std::string& text,
+                             IUserMessages& messages) {
+  if (text.empty()) return;
+  st.Memo1.clear();
+  st.Memo1.push_back(text);
+  ResetSettings(st);
+  st.Memo1.push_back(MarkToPattern(text, messages));
 }
 
 }  // namespace
@@ -69,7 +80,6 @@ void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
     }
   }
   if (st.FixedLineNumber == 0) st.FixedLineNumber = 1;
-  st.CommandCount = static_cast<int32_t>(st.Memo1.size());
 }
 
 void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
@@ -78,18 +88,7 @@ void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
     st.TreeDiagramFlag = false;
     return;
   }
-  ReadStyleBlockFromBytes(st, ReadFileBytes(systemFilePath), messages);
-}
-
-void BuildSearchTextCommands(StyleState& st, const std::string& text,
-                             IUserMessages& messages) {
-  if (!text.empty()) {
-    st.Memo1.clear();
-    st.Memo1.push_back(text);
-    ResetSettings(st);
-    st.Memo1.push_back(MarkToPattern(text, messages));
-  }
-  st.CommandCount = static_cast<int32_t>(st.Memo1.size());
+  ReadStyleBlockFromBytes(st, SystemFileBytes(systemFilePath), messages);
 }
 
 void SelectStyle(StyleState& st, int selectedIndex,
@@ -103,7 +102,7 @@ void SelectStyle(StyleState& st, int selectedIndex,
   } else {
     ReadStyleBlock(st, systemFilePath, messages);
   }
-  if (st.CommandCount == 0) {
+  if (st.Memo1.empty()) {
     messages.ShowMessage(Message(Msg::kNoMarks),
                          Topmost::Suspend);
   }

@@ -15,7 +15,6 @@ struct StyleState {
   bool TreeDiagramFlag = false;
   int32_t InitialLevel = 1;
   int32_t FixedLineNumber = 1;
-  int32_t CommandCount = 0;
   int32_t SelectedStyleIndex = -1;
   std::string SelectedStyleName;
 };
@@ -36,8 +35,6 @@ void ReadStyleBlock(StyleState& st, const std::string& systemFilePath,
                     IUserMessages& messages);
 // ReadStyleBlock over the system file's bytes (tests, fuzzing).
 void ReadStyleBlockFromBytes(StyleState& st, const std::string& bytes,
-                             IUserMessages& messages);
-void BuildSearchTextCommands(StyleState& st, const std::string& searchText,
                              IUserMessages& messages);
 
 // Mark line → pattern. On an unpaired quote shows its message (under the

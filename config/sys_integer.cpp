@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "config/system_file.h"
+#include "config/sys_integer.h"
 
 namespace kivra {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "config/system_file.h"
+#include "config/sys_line_reader.h"
 
 namespace kivra {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "config/system_file.h"
+#include "config/sys_line_reader.h"
 
 namespace kivra::sysscan {
 

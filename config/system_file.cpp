@@ -1,5 +1,5 @@
 // The start-up reader (the target and style lists) and the style-block
-// lookup. Like every reader they read the file anew from the top.
+// lookup.
 #include "config/system_file.h"
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include "config/messages.h"
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
+#include "config/system_file_bytes.h"
 #include "jString/codec.h"
 
 namespace kivra {
@@ -71,7 +72,6 @@ LoadSystemFileResult LoadSystemFile(const std::string& programDir,
                                     const std::vector<std::string>& places) {
   const syskeys::Texts& k = syskeys::Get();
   LoadSystemFileResult result;
-  result.ProgramDir = programDir;
 
   for (const std::string& place : places) {
     struct stat st {};
@@ -92,9 +92,9 @@ LoadSystemFileResult LoadSystemFile(const std::string& programDir,
   }
   std::string bytes;
   try {
-    bytes = ReadFileBytes(result.SystemFilePath);
+    bytes = ReadSystemFileBytes(result.SystemFilePath);
   } catch (const FileError& e) {
-    // Present but unreadable: the program cannot run without it either.
+    // Present but unusable: the program cannot run without it either.
     result.fatalMessage = e.message();
     return result;
   }

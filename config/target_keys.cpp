@@ -1,8 +1,10 @@
 // Values of the requested keys of a target block. The search goes on after
 // a block, so a later block of the same name is merged in key by key.
+#include "config/target_keys.h"
+
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
-#include "config/system_file.h"
+#include "config/system_file_snapshot.h"
 
 namespace kivra {
 
@@ -42,7 +44,7 @@ std::vector<std::string> TargetKeysFromBytes(
 std::vector<std::string> ReadTargetKeys(const std::string& systemFilePath,
                                         const std::string& targetName,
                                         const std::vector<std::string>& keys) {
-  return TargetKeysFromBytes(ReadFileBytes(systemFilePath), targetName, keys);
+  return TargetKeysFromBytes(SystemFileBytes(systemFilePath), targetName, keys);
 }
 
 }  // namespace kivra

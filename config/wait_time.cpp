@@ -1,12 +1,18 @@
 // The wait time: the line after the first "[待ち時間(msec)]" line, strictly
-// an integer; 1000 when the file has no such section. It is capped at one
-// minute: the program waits this long, its window frozen, several times per
-// reading, and a slip such as 100000000 would hold it for a day.
+// an integer; 1000 when the file has no such section. Only the jump waits
+// it: once its last script has been typed, the heading stays on the
+// clipboard this long for the editor to paste before the user's clipboard
+// comes back (a reading only reads the value for the jumps after it). Hence
+// the cap at one minute: a slip such as 100000000 would keep the user's
+// clipboard away for a day.
+#include "config/wait_time.h"
+
 #include "common/kivra_error.h"
+#include "config/messages.h"
+#include "config/sys_integer.h"
 #include "config/sys_keys.h"
 #include "config/sys_scan.h"
-#include "config/system_file.h"
-#include "jString/codec.h"
+#include "config/system_file_snapshot.h"
 
 namespace kivra {
 
@@ -25,7 +31,7 @@ int32_t WaitTimeFromBytes(const std::string& bytes) {
   if (!reader.Eof()) {
     line = reader.ReadLine();
     if (!StrictInteger(line, waitTime)) {
-      throw ConversionError("'" + line + Utf8ToCp932("' は整数ではありません"));
+      throw ConversionError(MessageWith(Msg::kNotAnInteger, {line}));
     }
     if (waitTime > kMaxWaitTime) waitTime = kMaxWaitTime;
   }
@@ -33,7 +39,7 @@ int32_t WaitTimeFromBytes(const std::string& bytes) {
 }
 
 int32_t ReadWaitTime(const std::string& systemFilePath) {
-  return WaitTimeFromBytes(ReadFileBytes(systemFilePath));
+  return WaitTimeFromBytes(SystemFileBytes(systemFilePath));
 }
 
 }  // namespace kivra

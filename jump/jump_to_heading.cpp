@@ -7,7 +7,7 @@
 #include "config/messages.h"
 #include "platform/clipboard_keeper.h"
 #include "config/sys_keys.h"
-#include "config/system_file.h"
+#include "config/target_keys.h"
 #include "jump/clipboard_too_large.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"

@@ -6,6 +6,7 @@
 #include "acquire/acquire_document.h"
 #include "acquire/application/read_from_application.h"
 #include "config/messages.h"
+#include "config/system_file_snapshot.h"
 #include "grep/tgrep.h"
 #include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
@@ -26,13 +27,13 @@ LoadSystemFileResult KivraSession::Open(const std::string& programDir) {
   LoadSystemFileResult loaded =
       LoadSystemFile(programDir, SystemFileCandidates(programDir, ports_.environment));
   if (loaded.fatalMessage.empty()) {
-    programDir_ = loaded.ProgramDir;
     systemFilePath_ = loaded.SystemFilePath;
   }
   return loaded;
 }
 
 void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
+  const SystemFileSnapshot oneReading(systemFilePath_);
   // The style's commands; the search-text style's text joins the history.
   SearchBoxState box = screen.ReadSearchBox();
   if (IsSearchTextStyle(choice.styleName) && !box.text.empty())
@@ -139,6 +140,7 @@ void KivraSession::Extract(const Document& document, IStartScreen& screen) {
 void KivraSession::Jump(const std::vector<std::string>& rows, int row,
                         const std::string& jumpTargetName,
                         const std::function<int(int)>& rowToItem) {
+  const SystemFileSnapshot oneReading(systemFilePath_);
   run_.JumpTargetName = jumpTargetName;
   JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
                    ports_.messages, systemFilePath_, waitTime_};

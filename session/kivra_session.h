@@ -78,7 +78,6 @@ class KivraSession {
   // The command list and style settings live from one Start to the next, as
   // the pseudo-style with an empty search text reuses them.
   StyleState style_;
-  std::string programDir_;
   std::string systemFilePath_;
   // The clipboard's text of a Start, on disk only until it has been read;
   // the directory goes with the session.

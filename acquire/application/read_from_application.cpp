@@ -8,7 +8,8 @@
 
 #include "config/messages.h"
 #include "common/kivra_error.h"
-#include "config/system_file.h"
+#include "config/target_keys.h"
+#include "config/wait_time.h"
 #include "jString/codec.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/send_key_script.h"

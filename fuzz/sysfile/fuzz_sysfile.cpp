@@ -11,6 +11,8 @@
 #include "common/kivra_error.h"
 #include "config/styles.h"
 #include "config/system_file.h"
+#include "config/target_keys.h"
+#include "config/wait_time.h"
 #include "jString/codec.h"
 
 namespace {
@@ -56,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kivra::ReadStyleBlockFromBytes(st, bytes, messages);
     Check(!st.Memo1.empty());
     Check(st.Memo1[0] == title + lists.styles[i]);
-    Check(st.CommandCount == static_cast<int32_t>(st.Memo1.size()));
     Check(st.FixedLineNumber != 0);
   }
   return 0;

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "config/system_file.h"
+#include "config/sys_integer.h"
 #include "tests/jstring/cp932_literal.h"
 
 namespace kivra {

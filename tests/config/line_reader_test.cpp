@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "config/system_file.h"
+#include "config/sys_line_reader.h"
 #include "tests/jstring/cp932_literal.h"
 
 namespace kivra {

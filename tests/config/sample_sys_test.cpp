@@ -9,6 +9,8 @@
 
 #include "config/styles.h"
 #include "config/system_file.h"
+#include "config/target_keys.h"
+#include "config/wait_time.h"
 #include "tests/config/sys_fixture.h"
 
 namespace kivra {

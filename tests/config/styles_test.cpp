@@ -5,7 +5,6 @@
 
 #include "common/kivra_error.h"
 #include "config/styles.h"
-#include "config/system_file.h"
 #include "tests/config/sys_fixture.h"
 
 namespace kivra {
@@ -81,7 +80,6 @@ TEST(ReadStyleBlock, CommandListsAndSettings) {
     RecordingMessages messages;
     const StyleState st = ReadStyle(c.bytes, c.index, messages);
     EXPECT_EQ(st.Memo1, c.commands) << c.what;
-    EXPECT_EQ(st.CommandCount, static_cast<int32_t>(c.commands.size())) << c.what;
     EXPECT_EQ(st.TreeDiagramFlag, c.tree) << c.what;
     EXPECT_EQ(st.InitialLevel, c.initial) << c.what;
     EXPECT_EQ(st.FixedLineNumber, c.fixed) << c.what;
@@ -102,12 +100,10 @@ TEST(ReadStyleBlock, NegativeIndexKeepsTheCommands) {
   RecordingMessages messages;
   StyleState st;
   st.Memo1 = {"old", "^x"};
-  st.CommandCount = 2;
   st.TreeDiagramFlag = true;
   st.SelectedStyleIndex = -1;
   ReadStyleBlock(st, "/nonexistent/kivra.sys", messages);
   EXPECT_EQ(st.Memo1, (std::vector<std::string>{"old", "^x"}));
-  EXPECT_EQ(st.CommandCount, 2);
   EXPECT_FALSE(st.TreeDiagramFlag);
 }
 
@@ -141,7 +137,6 @@ TEST_F(SelectStyleTest, PseudoStyleTakesTheSearchText) {
   st_.InitialLevel = 4;
   Select(2, "文字列読み込み");
   EXPECT_EQ(st_.Memo1, (std::vector<std::string>{"'ab'c", "([Aa][Bb])c"}));
-  EXPECT_EQ(st_.CommandCount, 2);
   EXPECT_FALSE(st_.TreeDiagramFlag);
   EXPECT_EQ(st_.InitialLevel, 1);
   EXPECT_TRUE(messages_.shown.empty());
@@ -158,14 +153,13 @@ TEST_F(SelectStyleTest, EmptySearchTextReusesThePreviousCommands) {
   const std::vector<std::string> previous = st_.Memo1;
   Select(2, "文字列読み込み");
   EXPECT_EQ(st_.Memo1, previous);
-  EXPECT_EQ(st_.CommandCount, static_cast<int32_t>(previous.size()));
   EXPECT_TRUE(st_.TreeDiagramFlag) << "settings keep their values";
   EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(SelectStyleTest, NoCommandsAtAllIsReported) {
   Select(2, "文字列読み込み");
-  EXPECT_EQ(st_.CommandCount, 0);
+  EXPECT_TRUE(st_.Memo1.empty());
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, Sj("Kivraマークの記述がありません"));
   EXPECT_EQ(messages_.shown[0].mode, Topmost::Suspend);

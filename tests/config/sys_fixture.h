@@ -42,9 +42,13 @@ class SysDirTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // Mode 0644 whatever the umask: a file others may write is refused.
   std::string WriteSys(const std::string& bytes) {
-    std::ofstream out(SysPath(), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    {
+      std::ofstream out(SysPath(), std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    std::filesystem::permissions(SysPath(), std::filesystem::perms(0644));
     return SysPath();
   }
   std::string SysPath() const { return dir_ + "kivra.sys"; }

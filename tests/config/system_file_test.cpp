@@ -106,7 +106,6 @@ TEST_F(LoadSystemFileTest, ListsTargetsAndStylesWithTheFixedEntries) {
   WriteSys(ExampleFile());
   const LoadSystemFileResult r = LoadSystemFile(Dir());
   EXPECT_EQ(r.fatalMessage, "");
-  EXPECT_EQ(r.ProgramDir, Dir());
   EXPECT_EQ(r.SystemFilePath, Dir() + "kivra.sys");
   EXPECT_EQ(r.lists.targets, SjList({"エディタ", "クリップボード"}));
   EXPECT_EQ(r.lists.styles,
@@ -179,20 +178,6 @@ TEST(ProgramDir, IsTheTestExecutablesFolder) {
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(dir + "kivra_config_tests"));
-}
-
-class ReadFileBytesTest : public testing::SysDirTest {};
-
-TEST_F(ReadFileBytesTest, ReadsWholeOrThrowsNamingThePath) {
-  const std::string bytes = std::string("a\0b\r\n", 5) + Sj("ソ");
-  EXPECT_EQ(ReadFileBytes(WriteSys(bytes)), bytes);
-  try {
-    ReadFileBytes(Dir() + "none.sys");
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.message(), Dir() + "none.sys " + Sj("ファイルがありません"));
-  }
-  EXPECT_THROW(ReadFileBytes(Dir()), FileError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/kivra_error.h"
-#include "config/system_file.h"
+#include "config/target_keys.h"
 #include "tests/config/sys_fixture.h"
 
 namespace kivra {

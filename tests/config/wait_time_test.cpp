@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/kivra_error.h"
-#include "config/system_file.h"
+#include "config/wait_time.h"
 #include "tests/config/sys_fixture.h"
 
 namespace kivra {

@@ -22,6 +22,8 @@ void WriteSystemFile(const std::filesystem::path& path, const std::string& utf8)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << Cp932Crlf(utf8);
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  // Whatever the umask: the program refuses a system file others may write.
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
 }
 
 TempSystemFile::TempSystemFile(const std::string& utf8Body) {
