@@ -97,6 +97,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   }
 
   const Document document = Document::Open(run_.TempFilePath);
+  RecordReadingAsRead(run_.TempFilePath);  // a reading's copy, as read: prunable once old
   screen.ClearOutline();
   Extract(document, screen);
 }

@@ -63,10 +63,4 @@ std::string FindHelpFile(const std::string& programDir) {
   return InstalledDataDir(programDir) + kHelpFileName;
 }
 
-std::string FirstExistingFile(const std::vector<std::string>& candidates) {
-  for (const std::string& path : candidates)
-    if (IsRegularFile(path)) return path;
-  return "";
-}
-
 }  // namespace kivra

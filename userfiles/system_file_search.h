@@ -26,8 +26,4 @@ std::string InstalledDataDir(const std::string& programDir);
 // installed one (returned even when missing, so a message can name it).
 std::string FindHelpFile(const std::string& programDir);
 
-// The first candidate that is a regular file (or a link to one); empty when
-// there is none.
-std::string FirstExistingFile(const std::vector<std::string>& candidates);
-
 }  // namespace kivra

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "common/kivra_error.h"
 #include "userfiles/readings_cache.h"
@@ -47,34 +48,36 @@ TEST(ReadingsDir, CacheWhenTypeableElseRuntimeElseNone) {
   for (const Case& c : cases) EXPECT_EQ(ReadingsDir(c.env), c.expected) << c.what;
 }
 
-TEST(ReadingsToPrune, KeepsTheNewestTwentyAndAnythingYoungerThanAWeek) {
+TEST(ReadingsToPrune, KeepsTheNewestTwentyAnythingYoungerThanAWeekAndAnythingChanged) {
   std::vector<ReadingFile> files;
-  // 30 readings, one a day, the newest today.
+  // 30 readings, one a day, the newest today; the user saved into two.
   for (int i = 0; i < 30; ++i)
-    files.push_back({"reading-" + std::to_string(100 + i) + ".txt", kNow - i * kDay});
+    files.push_back({"reading-" + std::to_string(100 + i) + ".txt", kNow - i * kDay,
+                     i != 25 && i != 29});
   // Not ours: never pruned, however old.
-  files.push_back({"notes.txt", kNow - 400 * kDay});
-  files.push_back({"reading-1.txt~", kNow - 400 * kDay});
+  files.push_back({"notes.txt", kNow - 400 * kDay, true});
+  files.push_back({"reading-1.txt~", kNow - 400 * kDay, true});
   const std::vector<std::string> pruned = ReadingsToPrune(files, kNow);
   // The 21st to 30th newest are 20..29 days old: all beyond a week.
   std::set<std::string> expected;
-  for (int i = 20; i < 30; ++i) expected.insert("reading-" + std::to_string(100 + i) + ".txt");
+  for (int i = 20; i < 29; ++i)
+    if (i != 25) expected.insert("reading-" + std::to_string(100 + i) + ".txt");
   EXPECT_EQ(std::set<std::string>(pruned.begin(), pruned.end()), expected);
 }
 
 TEST(ReadingsToPrune, ManyYoungReadingsAreAllKept) {
   std::vector<ReadingFile> files;
   for (int i = 0; i < 100; ++i)
-    files.push_back({"reading-" + std::to_string(i) + ".txt", kNow - i * 60});
+    files.push_back({"reading-" + std::to_string(i) + ".txt", kNow - i * 60, true});
   EXPECT_TRUE(ReadingsToPrune(files, kNow).empty());
 }
 
 TEST(ReadingsToPrune, FewOldReadingsAreAllKept) {
   std::vector<ReadingFile> files;
   for (int i = 0; i < 20; ++i)
-    files.push_back({"reading-" + std::to_string(i) + ".txt", kNow - 365 * kDay});
+    files.push_back({"reading-" + std::to_string(i) + ".txt", kNow - 365 * kDay, true});
   EXPECT_TRUE(ReadingsToPrune(files, kNow).empty());
-  files.push_back({"reading-x.txt", kNow - 365 * kDay - 1});
+  files.push_back({"reading-x.txt", kNow - 365 * kDay - 1, true});
   EXPECT_EQ(ReadingsToPrune(files, kNow), std::vector<std::string>{"reading-x.txt"});
 }
 
@@ -93,39 +96,102 @@ class ReadingsOnDisk : public ::testing::Test {
 };
 
 TEST_F(ReadingsOnDisk, EveryReadingGetsANewNameInAPrivateDirectory) {
-  const std::string first = NewReadingPath(env, kNow);
+  // One clock reading for all: the names of one second.
+  const std::time_t now = std::time(nullptr);
+  const std::string first = NewReadingPath(env, now);
   EXPECT_EQ(fs::path(first).parent_path(), dir);
-  EXPECT_FALSE(fs::exists(first)) << "the editor's save dialog creates it";
+  EXPECT_FALSE(fs::exists(first)) << "the editor's save dialog would ask to replace it";
   struct stat st {};
   ASSERT_EQ(stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  std::ofstream(first) << "saved by the editor";
-  const std::string second = NewReadingPath(env, kNow);  // the same second
+  // The same second, the editor not having saved yet: the name is taken.
+  const std::string second = NewReadingPath(env, now);
   EXPECT_NE(second, first);
-  std::ofstream(second) << "again";
-  const std::string third = NewReadingPath(env, kNow);
+  std::ofstream(second) << "saved by the editor";
+  const std::string third = NewReadingPath(env, now);
   EXPECT_NE(third, first);
   EXPECT_NE(third, second);
   EXPECT_TRUE(TypeableOnAnyLayout(third));
 }
 
-TEST_F(ReadingsOnDisk, OldReadingsArePrunedWhenTheNextIsMade) {
-  fs::create_directories(dir);
-  for (int i = 0; i < 25; ++i) {
-    const fs::path p = dir / ("reading-old" + std::to_string(i) + ".txt");
-    std::ofstream(p) << i;
-    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24 * (30 + i)));
+TEST_F(ReadingsOnDisk, InstancesAskingAtOnceNeverShareAName) {
+  const std::time_t now = std::time(nullptr);
+  constexpr int kInstances = 8, kEach = 25;
+  std::vector<std::vector<std::string>> paths(kInstances);
+  {
+    std::vector<std::jthread> instances;
+    for (int i = 0; i < kInstances; ++i)
+      instances.emplace_back([&, i] {
+        for (int n = 0; n < kEach; ++n) paths[i].push_back(NewReadingPath(env, now));
+      });
   }
-  std::ofstream(dir / "mine.txt") << "the user's";
+  std::set<std::string> all;
+  for (const auto& some : paths) all.insert(some.begin(), some.end());
+  EXPECT_EQ(all.size(), size_t{kInstances * kEach});
+}
+
+TEST_F(ReadingsOnDisk, AnOldCopyIsDeletedOnlyWhileItIsAsRead) {
+  const auto age = [](const fs::path& p, int days) {
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24 * days));
+  };
+  // Made first and aged afterwards, so that no name is pruned (and handed
+  // out again) while the scene is set up.
+  std::vector<std::pair<fs::path, int>> made;
+  const auto reading = [&](int days, const std::string& text) {
+    const fs::path p = NewReadingPath(env, std::time(nullptr));
+    std::ofstream(p) << text;
+    made.emplace_back(p, days);
+    return p;
+  };
+  // 25 copies as read, 30 to 54 days old: the oldest five go.
+  std::vector<fs::path> asRead;
+  for (int i = 0; i < 25; ++i) asRead.push_back(reading(30 + i, "as read"));
+  // Older still, but the user saved into them after the reading (one of
+  // them with the same size), or read by a Kivra that noted nothing.
+  const fs::path edited = reading(60, "as read");
+  const fs::path sameSize = reading(61, "abc");
+  for (const auto& [p, days] : made) {
+    age(p, days);
+    RecordReadingAsRead(p);
+  }
+  std::ofstream(edited, std::ios::app) << " and edited";
+  age(edited, 60);
+  std::ofstream(sameSize) << "xyz";
+  age(sameSize, 61);
+  std::vector<fs::path> kept = {edited, sameSize, dir / "reading-19990101-000000.txt",
+                                dir / "mine.txt"};
+  std::ofstream(kept[2]) << "no note";
+  age(kept[2], 70);
+  std::ofstream(kept[3]) << "the user's";
+  age(kept[3], 400);
+  // A name reserved a month ago whose copy never came, and one reserved by
+  // another instance just now.
+  const fs::path staleClaim = dir / ".reading-20000101-000000.claim";
+  std::ofstream(staleClaim) << "";
+  age(staleClaim, 30);
+  const std::string pending = NewReadingPath(env, std::time(nullptr));
+  EXPECT_EQ(fs::exists(asRead[24]), false) << "pruned by that call already";
+
   NewReadingPath(env, std::time(nullptr));
-  size_t readings = 0;
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(fs::exists(asRead[i]), i < 20) << i;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_FALSE(fs::exists(staleClaim));
+  const std::string pendingClaim =
+      (dir / ("." + fs::path(pending).stem().string() + ".claim")).string();
+  EXPECT_TRUE(fs::exists(pendingClaim)) << "another instance's name stays reserved";
+  size_t claims = 0;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("reading-")) ++readings;
-  EXPECT_EQ(readings, kReadingsKeptNewest);
-  EXPECT_TRUE(fs::exists(dir / "reading-old0.txt")) << "the newest are kept";
-  EXPECT_FALSE(fs::exists(dir / "reading-old24.txt"));
-  EXPECT_TRUE(fs::exists(dir / "mine.txt"));
+    if (e.path().extension() == ".claim") ++claims;
+  EXPECT_EQ(claims, 20u + 2 + 2) << "a deleted copy takes its claim with it";
+}
+
+TEST_F(ReadingsOnDisk, OnlyAReadingCopyIsNoted) {
+  fs::create_directories(dir);
+  const fs::path other = dir / "notes.txt";
+  std::ofstream(other) << "the user's";
+  RecordReadingAsRead(other.string());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReadingsOnDisk, NoTypeablePlaceIsRefusedWithAMessage) {

@@ -74,7 +74,12 @@ class SearchTree : public ::testing::Test {
     std::ofstream(p) << "x";
     return p.string();
   }
-  std::string Found() { return FirstExistingFile(SystemFileCandidates(programDir, env)); }
+  // The place the start-up takes: the first candidate that is a file.
+  std::string Found() {
+    for (const std::string& place : SystemFileCandidates(programDir, env))
+      if (fs::is_regular_file(place)) return place;
+    return "";
+  }
 
   fs::path root;
   UserEnvironment env;
