@@ -7,12 +7,10 @@
 #include "app/program_icon.h"
 
 #include "platform/desktop/system_desktop.h"
-#include "platform/memory/huge_page_heap.h"
 #include "platform/signals/termination_signals.h"
 #include "vbfunc/script_stop.h"
 
 int main(int argc, char** argv) {
-  kivra::PreferHugePagesForTheHeap();
   QApplication app(argc, argv);
   // The application's title. Message boxes carry it themselves; a display
   // name would be appended to every window caption ("Kivra９５ — Kivra").

@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/memory/huge_page_heap.h"
 #include "app/kivra1.h"
 #include "app/message_sink.h"
 #include "tests/support/fake_ports.h"
@@ -22,7 +21,6 @@
 #include "view/qt_list_box.h"
 
 int main(int argc, char** argv) {
-  kivra::PreferHugePagesForTheHeap();  // as the program does
   if (argc < 3) {
     std::fprintf(stderr, "usage: kivra_start_bench SYSTEM_FILE DOCUMENT [RUNS]\n");
     return 2;

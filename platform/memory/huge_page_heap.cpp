@@ -1,12 +1,46 @@
+// Huge pages for the heap, by placing a marked region where glibc's malloc
+// will carve the next blocks. It relies on how glibc lays out its main heap
+// (the one grown by brk), so it is built for glibc only:
+//
+//  - a request larger than every free block is carved from the start of the
+//    "top" chunk, the free end of the heap, and the heap grows (brk) when
+//    the top is too small;
+//  - each block is preceded by a header of two words;
+//  - a freed block next to the top merges back into it, and the heap is
+//    shrunk only when the top exceeds M_TRIM_THRESHOLD.
+//
+//  low addresses                                                  high addresses
+//  | blocks in use | filler (kept, never touched) |h| region: 24 MB, freed again | top
+//                  ^ at: where the top began        ^ B: the first 2 MB boundary
+//                    (seen by a 1 MB probe)           above the probe's end
+//                                                   [B ...... marked ...... E)
+//                                                   MADV_HUGEPAGE on whole 2 MB
+//                                                   pages, before anything
+//                                                   touched them
+//
+// After the region is freed it is part of the top again, so the blocks a run
+// allocates next are carved from B upwards, in memory the kernel backs with
+// 2 MB pages on first touch. Should glibc place blocks otherwise, the marked
+// pages are merely unused: a few megabytes of address space, nothing more.
+// glibc's own switch (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) marks the heap
+// as it grows but leaves its first pages small: on the outline benchmark's
+// documents it saved a tenth to a third of the page faults, this set-up nine
+// tenths (the figures are in the README).
 #include "platform/memory/huge_page_heap.h"
 
+#include <cstdlib>
+#include <string_view>
+
+#if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
+#endif
 
 namespace kivra {
+
+#if defined(__GLIBC__)
 namespace {
 
 constexpr size_t kRegionBytes = size_t{24} << 20;
@@ -20,9 +54,15 @@ constexpr size_t kProbeBytes = size_t{1} << 20;
 // for the process's life.
 void* volatile belowTheBoundary = nullptr;
 
+bool SwitchedOff() {
+  const char* setting = std::getenv("KIVRA_HUGE_PAGES");
+  return setting != nullptr && std::string_view(setting) == "0";
+}
+
 }  // namespace
 
 void PreferHugePagesForTheHeap() {
+  if (SwitchedOff()) return;
   // Blocks below 32 MB come from the heap rather than from a mapping of
   // their own (which would be fresh 4 KB pages again), and the heap keeps the
   // region when its top is free.
@@ -33,7 +73,7 @@ void PreferHugePagesForTheHeap() {
   mallopt(M_ARENA_MAX, 1);
   // A huge page that already holds a 4 KB page stays in 4 KB pages, so the
   // marking must come before anything touches the memory it covers; and the
-  // heap's next blocks must lie in it. Hence:
+  // heap's next blocks must lie in it. Hence, as drawn above:
   // - a probe larger than any block freed so far shows where the heap's top
   //   begins (malloc writes a header just after it);
   // - a block that is kept, and never touched beyond its header, fills the
@@ -58,5 +98,12 @@ void PreferHugePagesForTheHeap() {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   std::free(block);
 }
+
+#else
+
+// Another C library lays out its heap in its own way: nothing to place.
+void PreferHugePagesForTheHeap() {}
+
+#endif
 
 }  // namespace kivra

@@ -4,6 +4,8 @@
 #include "platform/memory/huge_page_heap.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +65,35 @@ long HugePageFallbacks() {
   while (f >> name >> value)
     if (name == "thp_fault_fallback") return value;
   return 0;
+}
+
+// Switched off, the heap is left as glibc made it. In children of its own,
+// before the case below sets up this process's heap (it cannot be undone).
+TEST(HugePageHeap, KivraHugePagesZeroLeavesTheHeapAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
+#endif
+  if (!KernelOffersHugePages()) GTEST_SKIP() << "transparent huge pages are off";
+  {
+    char* probe = static_cast<char*>(std::malloc(size_t{4} << 20));
+    const bool marked = HasFlag(MappingOf(probe + (size_t{2} << 20)), "hg");
+    std::free(probe);
+    if (marked) GTEST_SKIP() << "this process's heap was set up already";
+  }
+  const auto markedAfterSetUp = [](const char* setting) {
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("KIVRA_HUGE_PAGES", setting, 1);
+      kivra::PreferHugePagesForTheHeap();
+      char* block = static_cast<char*>(std::malloc(size_t{4} << 20));
+      _exit(HasFlag(MappingOf(block + (size_t{2} << 20)), "hg") ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(markedAfterSetUp("0"), 0);
+  EXPECT_EQ(markedAfterSetUp("1"), 1) << "the same check sees the marking";
 }
 
 TEST(HugePageHeap, BlocksAfterTheSetUpLieInMemoryMarkedForHugePages) {
