@@ -67,6 +67,9 @@ constexpr MessageEntry kTable[] = {
      "保存ダイアログに打ち込むパスは半角英数字（ASCII）だけでなければなりません。\r\n"
      "環境変数 XDG_CACHE_HOME に半角英数字だけのフォルダを設定してください"},
     {Msg::kCannotMakeReadingsDir, "%1 を作れないか、書き込めません"},
+    {Msg::kCannotMakeTempDir, "%1 に一時ファイル用のフォルダを作れません"},
+    {Msg::kTempDirNotPrivate, "%1 は一時ファイル用の専用フォルダになっていません"},
+    {Msg::kBadTempFileName, "%1 は一時ファイルの名前になりません"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},
     {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
     {Msg::kNothingAtThisLevel, "このレベルのものはありません"},

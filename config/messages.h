@@ -53,6 +53,9 @@ enum class Msg {
   kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
   kNoTypeableReadingsDir,  // no folder whose path the save dialog can be typed
   kCannotMakeReadingsDir,  // "%1 を作れないか、書き込めません"
+  kCannotMakeTempDir,      // the private temporary directory
+  kTempDirNotPrivate,
+  kBadTempFileName,
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/kivra_error.h"
+#include "config/messages.h"
 #include "jString/codec.h"
 
 namespace kivra {
@@ -40,8 +41,8 @@ std::string MakeInRuntimeDir(const std::string& runtimeDir) {
   return MakeTemp(named + "-XXXXXX");
 }
 
-[[noreturn]] void Throw(const std::string& path, const char* utf8Reason) {
-  throw FileError(Utf8ToCp932(path) + " " + Utf8ToCp932(utf8Reason));
+[[noreturn]] void Throw(const std::string& path, Msg message) {
+  throw FileError(MessageWith(message, {Utf8ToCp932(path)}));
 }
 
 }  // namespace
@@ -62,11 +63,11 @@ const std::string& PrivateTempDir::Path() {
     const std::string base = IsAbsolutePath(env_.tmpDir) ? env_.tmpDir : "/tmp";
     made = MakeTemp(base + "/kivra-XXXXXX");
     if (made.empty())
-      Throw(base, "に一時ファイル用のフォルダを作れません");
+      Throw(base, Msg::kCannotMakeTempDir);
   }
   // mkdir honours the umask, which can only take bits away; make it exact.
   chmod(made.c_str(), kDirMode);
-  if (!IsOurPrivateDir(made)) Throw(made, "は一時ファイル用の専用フォルダになっていません");
+  if (!IsOurPrivateDir(made)) Throw(made, Msg::kTempDirNotPrivate);
   path_ = made;
   return path_;
 }
@@ -74,10 +75,10 @@ const std::string& PrivateTempDir::Path() {
 std::string PrivateTempDir::WriteNewFile(const std::string& name, const std::string& bytes) {
   const std::string path = Path() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos)
-    Throw(path, "は一時ファイルの名前になりません");
+    Throw(path, Msg::kBadTempFileName);
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-  if (fd < 0) Throw(path, "に書き込めません");
+  if (fd < 0) Throw(path, Msg::kCannotWrite);
   fchmod(fd, kFileMode);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -86,13 +87,13 @@ std::string PrivateTempDir::WriteNewFile(const std::string& name, const std::str
     if (n <= 0) {
       close(fd);
       unlink(path.c_str());
-      Throw(path, "に書き込めません");
+      Throw(path, Msg::kCannotWrite);
     }
     done += static_cast<size_t>(n);
   }
   if (close(fd) != 0) {
     unlink(path.c_str());
-    Throw(path, "に書き込めません");
+    Throw(path, Msg::kCannotWrite);
   }
   return path;
 }
