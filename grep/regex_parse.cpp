@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "grep/sjis_bytes.h"
+#include "jString/jstring.h"
 #include "grep/tgrep.h"
 
 namespace kivra {
@@ -143,7 +143,7 @@ class Parser {
   // One character at i_, which the caller knows exists.
   CharCode ReadChar() {
     const auto lead = static_cast<uint8_t>(p_[i_]);
-    if (!IsSjisLeadByte(lead)) {
+    if (!IsLeadByte(lead)) {
       ++i_;
       return lead;
     }

@@ -16,8 +16,7 @@ std::string DescribeRejectedPattern(const std::string& styleName, const Rejected
   // One whole character is marked; at the end the brackets stand empty, where
   // something is missing.
   size_t end = p.offset;
-  if (end < p.pattern.size())
-    end += IsLeadByte(static_cast<unsigned char>(p.pattern[end])) && end + 1 < p.pattern.size() ? 2 : 1;
+  if (end < p.pattern.size()) end += Cp932CharWidth(p.pattern, end);
   return MessageWith(Msg::kRejectedPatternAt,
                      {styleName, std::to_string(p.level), p.pattern.substr(0, p.offset),
                       p.pattern.substr(p.offset, end - p.offset), p.pattern.substr(end)});
