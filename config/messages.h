@@ -44,6 +44,14 @@ enum class Msg {
   kNoSuchDocument,     // "ファイルがありません: " before the path
   kCannotOpenDocument,
   kCannotReadDocument,
+  kDocumentTooLarge,   // "%1 は %2 MB を超えるため…" (a stream held in memory)
+  kLineTooLong,        // "%1 MB を超える行があるため…"
+  kOutOfMemory,
+  kReadAsCp932,        // a document that looked partly UTF-8, read as CP932
+  // The command-line tool.
+  kStdinName,          // standard input, named in messages about the document
+  kNoStyleTitled,      // "no style titled '%1' in %2"
+  kCannotWriteOutput,
   // Reading from an application and the jump.
   kNoReadScripts,      // "%1 アプリでの全範囲指定またはファイル出力の方法がありません"
   kWindowNotFound,     // "%1が見つかりません"

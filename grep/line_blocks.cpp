@@ -55,22 +55,24 @@ uint64_t EndOfLongLine(const ByteSource& source, uint64_t from, uint64_t to) {
 
 }  // namespace
 
-char* LongLineBuffer::Allocate(size_t size) {
-  Release();
+char* LongLineBuffer::Regrow(size_t size, const char* keep, size_t keepBytes) {
   // Fresh memory faults a page at a time; in huge pages a line of a hundred
   // megabytes costs fifty faults instead of twenty-five thousand.
   constexpr size_t kHugePage = size_t{2} << 20;
-  mapSize_ = (size + 2 * kHugePage - 1) & ~(kHugePage - 1);
-  void* map = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) {
-    mapSize_ = 0;
-    throw std::bad_alloc();
-  }
-  map_ = map;
+  const size_t mapSize = (size + 2 * kHugePage - 1) & ~(kHugePage - 1);
+  void* map = mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
   const auto aligned = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  madvise(reinterpret_cast<void*>(aligned), mapSize_ - (aligned - reinterpret_cast<uintptr_t>(map)),
+  madvise(reinterpret_cast<void*>(aligned), mapSize - (aligned - reinterpret_cast<uintptr_t>(map)),
           MADV_HUGEPAGE);
-  return reinterpret_cast<char*>(aligned);
+  char* data = reinterpret_cast<char*>(aligned);
+  // The kept bytes may be in the old mapping (a line that grew again while
+  // it was read): they are copied before it is unmapped, never after.
+  if (keepBytes > 0) std::memcpy(data, keep, keepBytes);
+  Release();
+  map_ = map;
+  mapSize_ = mapSize;
+  return data;
 }
 
 void LongLineBuffer::Release() {
@@ -140,10 +142,9 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
       return true;
     }
     // One line longer than the buffer: held whole, in a buffer of its size.
+    // A file that changed since its end was found may need this again.
     const size_t need = filled + static_cast<size_t>(EndOfLongLine(source_, next_, to_) - next_);
-    char* whole = long_.Allocate(need);
-    std::memcpy(whole, data, filled);
-    data = whole;
+    data = long_.Regrow(need, data, filled);
     capacity = need;
   }
 }

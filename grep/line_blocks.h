@@ -25,7 +25,10 @@ class LongLineBuffer {
   LongLineBuffer(const LongLineBuffer&) = delete;
   LongLineBuffer& operator=(const LongLineBuffer&) = delete;
   ~LongLineBuffer() { Release(); }
-  char* Allocate(size_t size);  // throws std::bad_alloc
+  // A buffer of `size` bytes that begins with the `keepBytes` at `keep`,
+  // which may lie in this buffer's old storage: that goes only after the
+  // copy. Throws std::bad_alloc (the old storage then stays).
+  char* Regrow(size_t size, const char* keep, size_t keepBytes);
   void Release();
 
  private:

@@ -32,7 +32,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "grep/sjis_bytes.h"
+#include "jString/jstring.h"
 
 namespace kivra {
 namespace {
@@ -147,11 +147,11 @@ class Compiler {
   Frag OneChar(CharCode code) {
     if (code <= 0xFF) {
       const auto b = static_cast<uint8_t>(code);
-      if (!IsSjisLeadByte(b)) return ByteFrag(b, b);
+      if (!IsLeadByte(b)) return ByteFrag(b, b);
       return Seq(ByteFrag(b, b), AssertFrag(AssertKind::kLoneLeadFollows));
     }
     const auto lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code & 0xFF);
-    if (!IsSjisLeadByte(lead) || trail == 0) return {0, {}};  // no such character
+    if (!IsLeadByte(lead) || trail == 0) return {0, {}};  // no such character
     return Seq(ByteFrag(lead, lead), ByteFrag(trail, trail));
   }
 
@@ -164,9 +164,9 @@ class Compiler {
       for (CharCode c = r.first; c <= r.second && c <= 0xFF; ++c) single[c] = true;
     }
     std::vector<Frag> alts;
-    for (auto [lo, hi] : Runs([&](int b) { return single[b] && !IsSjisLeadByte(b); }))
+    for (auto [lo, hi] : Runs([&](int b) { return single[b] && !IsLeadByte(b); }))
       alts.push_back(ByteFrag(lo, hi));
-    for (auto [lo, hi] : Runs([&](int b) { return single[b] && IsSjisLeadByte(b); }))
+    for (auto [lo, hi] : Runs([&](int b) { return single[b] && IsLeadByte(b); }))
       alts.push_back(Seq(ByteFrag(lo, hi), AssertFrag(AssertKind::kLoneLeadFollows)));
 
     // Trail byte ranges per lead byte, grouped by equal trail sets.
@@ -174,7 +174,7 @@ class Compiler {
     std::vector<const std::vector<std::pair<uint8_t, uint8_t>>*> order;
     const CharCode top = ranges.empty() ? 0 : ranges.back().second;
     for (int lead = 0x81; lead <= 0xFC && lead * 256u < top; ++lead) {
-      if (!IsSjisLeadByte(lead)) continue;
+      if (!IsLeadByte(lead)) continue;
       const CharCode lo = lead * 256u + 1, hi = lead * 256u + 255;
       std::vector<std::pair<uint8_t, uint8_t>> trails;
       for (const auto& r : ranges) {

@@ -16,9 +16,11 @@
 // are pinned by tests/grep/parse_errors_test.cpp.
 #include "grep/regex_parse.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "grep/sjis_bytes.h"
+#include "jString/jstring.h"
 #include "grep/tgrep.h"
 
 namespace kivra {
@@ -141,7 +143,7 @@ class Parser {
   // One character at i_, which the caller knows exists.
   CharCode ReadChar() {
     const auto lead = static_cast<uint8_t>(p_[i_]);
-    if (!IsSjisLeadByte(lead)) {
+    if (!IsLeadByte(lead)) {
       ++i_;
       return lead;
     }
@@ -248,11 +250,12 @@ bool ParsePattern(std::string_view pattern, Syntax* out, ParseFailure* failure) 
   return true;
 }
 
-Syntax ParsePatternOrThrow(std::string_view pattern) {
+Syntax ParsePatternOrThrow(std::string_view pattern, int patternIndex) {
   Syntax syntax;
   ParseFailure failure{};
   if (!ParsePattern(pattern, &syntax, &failure))
-    throw EGrepError(GrepErrorMessage(failure.code));
+    throw EGrepError(GrepErrorPlace{failure.code, patternIndex, std::string(pattern),
+                                    std::min(failure.offset, pattern.size())});
   return syntax;
 }
 

@@ -19,7 +19,8 @@ struct ParseFailure {
 // pattern is malformed; *out is then unspecified.
 bool ParsePattern(std::string_view pattern, Syntax* out, ParseFailure* failure);
 
-// Parses or throws EGrepError with the error's fixed message.
-Syntax ParsePatternOrThrow(std::string_view pattern);
+// Parses or throws EGrepError with the error's fixed message and its place
+// (patternIndex: the pattern's index in a set).
+Syntax ParsePatternOrThrow(std::string_view pattern, int patternIndex = 0);
 
 }  // namespace kivra

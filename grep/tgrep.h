@@ -5,20 +5,39 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/kivra_error.h"
 #include "grep/byte_source.h"
+#include "grep/grep_messages.h"
 #include "grep/line_blocks.h"
 
 namespace kivra {
 
-// A pattern the parser rejects; what() is one of the ten fixed messages (CP932).
+// Where a pattern was rejected: which error, in which pattern of a set, and
+// the byte offset at which the parser noticed it.
+struct GrepErrorPlace {
+  GrepErrorCode code;
+  int patternIndex;     // 0-based, in the order the patterns were given
+  std::string pattern;  // CP932
+  size_t offset;        // at most pattern.size()
+};
+
+// A pattern the parser rejects; what() is one of the ten fixed messages
+// (CP932). One the parser threw also says where; a message built on it
+// later (with a line of its own added) carries only its text.
 class EGrepError : public KivraError {
  public:
   using KivraError::KivraError;
+  explicit EGrepError(GrepErrorPlace place)
+      : KivraError(GrepErrorMessage(place.code)), place_(std::move(place)) {}
+  const std::optional<GrepErrorPlace>& place() const { return place_; }
+
+ private:
+  std::optional<GrepErrorPlace> place_;
 };
 
 // Raised by a run when Cancel has been set.

@@ -46,7 +46,8 @@ Compiled CompileAll(const std::vector<std::string>& patterns) {
   if (patterns.size() > 32) throw std::invalid_argument("TGrepSet: at most 32 patterns");
   std::vector<Syntax> syntaxes;
   syntaxes.reserve(patterns.size());
-  for (const std::string& p : patterns) syntaxes.push_back(ParsePatternOrThrow(p));
+  for (size_t i = 0; i < patterns.size(); ++i)
+    syntaxes.push_back(ParsePatternOrThrow(patterns[i], static_cast<int>(i)));
   Prog prog = CompilePatterns(syntaxes);
   RequiredBytes required(syntaxes, prog);
   return {std::move(prog), required};
@@ -344,9 +345,13 @@ int32_t TGrepSet::RunLines(
     return --back;
   };
   std::atomic<bool> stopWorkers{false};
-  std::vector<std::thread> threads;
-  for (size_t w = 0; w < workerCount; ++w) {
-    threads.emplace_back([&, w] {
+  // A worker that fails (no memory for its scanner, a source that cannot be
+  // read) records why and stops; the run throws it once every thread is
+  // joined. An exception must never leave a thread's function: that ends
+  // the process.
+  std::vector<std::exception_ptr> workerErrors(workerCount);
+  const auto work = [&](size_t w) {
+    try {
       ChunkScanner scanner(*impl_->workers[w], impl_->required, options);
       size_t waiting = 0;  // matches this worker keeps, over its pieces
       while (!stopWorkers.load(std::memory_order_relaxed)) {
@@ -368,6 +373,7 @@ int32_t TGrepSet::RunLines(
                        waiting + r.hits.size() >= options.maxWaitingMatches;
               });
         } catch (...) {
+          // Reported in piece order, after the matches before it.
           r.error = std::current_exception();
           break;
         }
@@ -375,14 +381,34 @@ int32_t TGrepSet::RunLines(
         // A piece the worker stopped in is walked on by the calling thread.
         if (r.Unfinished() || waiting >= options.maxWaitingMatches) break;
       }
-    });
-  }
-  const auto joinAll = [&] {
-    stopWorkers = true;
-    for (std::thread& t : threads) t.join();
-    threads.clear();
+    } catch (...) {
+      workerErrors[w] = std::current_exception();
+    }
   };
-
+  // Every way out of the run, an exception included, stops and joins the
+  // workers first (a joinable thread's destruction ends the process).
+  struct Workers {
+    std::atomic<bool>& stop;
+    std::vector<std::thread> threads;
+    void JoinAll() {
+      stop = true;
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
+    }
+    ~Workers() { JoinAll(); }
+  } workers{stopWorkers, {}};
+  std::vector<std::thread>& threads = workers.threads;
+  threads.reserve(workerCount);
+  for (size_t w = 0; w < workerCount; ++w) {
+    // A thread the system cannot give (no memory for its stack, a process
+    // limit) is no error: the pieces it would have taken stay for the
+    // calling thread, and the result is the same.
+    try {
+      threads.emplace_back(work, w);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
   ChunkScanner scanner(impl_->automaton, impl_->required, options);
   int32_t lineNo = 0;
   bool wasCancelled = false;
@@ -390,7 +416,7 @@ int32_t TGrepSet::RunLines(
   const auto report = [&](int32_t n, std::string_view line, uint32_t mask, uint64_t) {
     onLine(n, line, mask);
   };
-  try {
+  {
     bool ended = false;  // a 0x1A ended the document
     size_t next = 0;     // the first piece not yet reported
     while (!wasCancelled && !ended) {
@@ -403,7 +429,6 @@ int32_t TGrepSet::RunLines(
     if (!wasCancelled && !ended) {
       // Every piece is taken; the workers' matches follow in piece order.
       for (std::thread& t : threads) t.join();
-      threads.clear();
     }
     for (size_t i = next; i < pieces && !wasCancelled && !ended; ++i) {
       ChunkResult& r = results[i];
@@ -428,12 +453,11 @@ int32_t TGrepSet::RunLines(
       r.hits = {};
       r.copied = {};
     }
-  } catch (...) {
-    joinAll();
-    throw;
   }
-  joinAll();
+  workers.JoinAll();
   if (wasCancelled) throw EGrepCancel(GrepCancelMessage());
+  for (const std::exception_ptr& e : workerErrors)
+    if (e) std::rethrow_exception(e);
   return lineNo;
 }
 

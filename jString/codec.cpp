@@ -186,7 +186,43 @@ void AppendCp932AsUtf8(std::string_view cp932, std::string& out) {
   }
 }
 
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+  char32_t cp = 0;
+  return DecodeUtf8(s, i, cp);
+}
+
+void TallyUtf8(std::string_view bytes, Utf8Tally& tally, uint64_t strayLimit) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    if (const size_t len = DecodeUtf8(bytes, i, cp)) {
+      ++tally.good;
+      i += len;
+      continue;
+    }
+    // A lead byte's continuation bytes go with it: a cut character is one
+    // stray sequence, not two or three.
+    ++tally.stray;
+    ++i;
+    if (s[i - 1] >= 0xC2 && s[i - 1] <= 0xF4)
+      for (int k = 0; k < 3 && i < n && IsContinuation(s[i]); ++k) ++i;
+    if (tally.stray >= strayLimit && !ClearlyUtf8(tally)) return;
+  }
+}
+
 bool LooksLikeUtf8Document(std::string_view bytes) {
+  if (IsStrictUtf8Document(bytes)) return true;
+  Utf8Tally tally;
+  TallyUtf8(bytes, tally);
+  return ClearlyUtf8(tally);
+}
+
+bool IsStrictUtf8Document(std::string_view bytes) {
   if (bytes.substr(0, 3) == kUtf8Bom) return true;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();

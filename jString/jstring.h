@@ -7,14 +7,34 @@
 // built on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kivra {
 
 // Lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
 constexpr bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The one walk over the characters of a byte string: the width (1 or 2) of
+// the character that begins at byte i of s. A lead byte followed by a byte
+// that is not NUL is a double-byte character; a lead byte at the end or
+// before a NUL is a character of its own.
+constexpr size_t Cp932CharWidth(std::string_view s, size_t i) {
+  return IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() && s[i + 1] != '\0' ? 2 : 1;
+}
+
+// The last character boundary at or before byte `limit` of s (s.size() when
+// s is shorter), walked from the start, which is the only place a boundary
+// is known.
+constexpr size_t CharBoundaryAtOrBefore(std::string_view s, size_t limit) {
+  if (limit >= s.size()) return s.size();
+  size_t at = 0;
+  for (size_t next; (next = at + Cp932CharWidth(s, at)) <= limit;) at = next;
+  return at;
 }
 
 // ---- cursor operations (positions point into NUL-terminated buffers) ----

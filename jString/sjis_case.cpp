@@ -13,14 +13,9 @@ namespace {
 
 enum class Fold { Upper, Lower, Search };
 
-bool IsDoubleByteIn(const std::string& s, size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
-         s[i + 1] != '\0';
-}
-
 std::string MapCase(std::string s, Fold fold) {
   for (size_t i = 0; i < s.size();) {
-    if (IsDoubleByteIn(s, i)) {
+    if (Cp932CharWidth(s, i) == 2) {
       // Full-width ａ-ｚ (0x8281-0x829A) to Ａ-Ｚ (0x8260-0x8279).
       const auto lead = static_cast<unsigned char>(s[i]);
       const auto trail = static_cast<unsigned char>(s[i + 1]);

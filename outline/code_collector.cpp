@@ -7,9 +7,10 @@
 
 namespace kivra {
 
-CodeCollector::CodeCollector(int levels) : lines_(std::clamp(levels, 0, kMaxOutlineLevels)) {}
+CodeCollector::CodeCollector(int levels, std::function<std::string_view(std::string_view)> headingPart)
+    : lines_(std::clamp(levels, 0, kMaxOutlineLevels)), headingPart_(std::move(headingPart)) {}
 
-void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text) {
+void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view line) {
   if (lineNo > kMaxCodeLine) {
     lineBeyondRange_ = true;
     return;
@@ -17,6 +18,7 @@ void CodeCollector::AddLine(int32_t lineNo, uint32_t mask, std::string_view text
   if (lineNo < 1) return;
   bool copied = false;
   const size_t at = texts_.size();
+  const std::string_view text = headingPart_ ? headingPart_(line) : line;
   for (size_t level = 0; level < lines_.size(); ++level) {
     if ((mask >> level & 1u) == 0) continue;
     ++found_;
@@ -93,7 +95,7 @@ int32_t CodeCollector::WriteTexts(OutlineModel& m, const Document& doc, int32_t 
     if (!found) {
       std::string text;
       WalkLines(doc, [&](int32_t n, std::string_view read) {
-        if (n == line) text = read;
+        if (n == line) text = doc.HeadingPart(read);
         return n < line;
       });
       keep(k, std::move(text));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,15 @@ namespace kivra {
 
 class CodeCollector {
  public:
-  explicit CodeCollector(int levels);
+  // headingPart: what of a line is kept as its heading (Document::HeadingPart);
+  // none keeps lines whole.
+  explicit CodeCollector(int levels,
+                         std::function<std::string_view(std::string_view)> headingPart = {});
 
   // Lines arrive in increasing order; bit i of mask is level i + 1. A copy
-  // of the line's text is kept for WriteTexts (a document read from a file
-  // reuses its buffer).
-  void AddLine(int32_t lineNo, uint32_t mask, std::string_view text = {});
+  // of the line's heading part is kept for WriteTexts (a document read from
+  // a file reuses its buffer).
+  void AddLine(int32_t lineNo, uint32_t mask, std::string_view line = {});
 
   // Writes the FixedEntry and the collected codes to OutlineCodes[1..] and
   // returns their count (MatchCount), at most kMaxCollectedCodes.
@@ -57,6 +61,7 @@ class CodeCollector {
   // Every kept line's text, once, one after the other: one block rather
   // than a string each.
   std::string texts_;
+  std::function<std::string_view(std::string_view)> headingPart_;
   int64_t found_ = 0;                        // every match, kept or not
   bool lineBeyondRange_ = false;
 };

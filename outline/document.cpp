@@ -17,6 +17,7 @@
 
 #include "common/kivra_error.h"
 #include "jString/codec.h"
+#include "jString/jstring.h"
 #include "config/messages.h"
 #include "grep/line_blocks.h"
 #include "outline/utf8_check.h"
@@ -39,20 +40,22 @@ bool StartsWithByteOrderMark(const ByteSource& source) {
   return source.ReadAt(0, head, 3) == 3 && std::string_view(head, 3) == kUtf8ByteOrderMark;
 }
 
-// Checks [from, to) of a source as the document rule does: bytes in memory
-// at once, a file a buffer at a time. A cut before a byte that is no
-// continuation byte splits no valid sequence, so the parts are checked one by
-// one; the first invalid part ends the check, which for a CP932 text is
-// within the first buffer.
-Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
-  if (const std::string_view* memory = source.Memory()) return CheckUtf8(memory->substr(from, to - from));
+// Hands [from, to) of a source to onPart(bytes) in parts cut before a
+// byte that is no continuation byte, so that no valid UTF-8 sequence is
+// split: bytes in memory at once, a file a buffer at a time. onPart returns
+// false to stop.
+template <class OnPart>
+void WalkUtf8Parts(const ByteSource& source, uint64_t from, uint64_t to, OnPart&& onPart) {
+  if (const std::string_view* memory = source.Memory()) {
+    onPart(memory->substr(from, to - from));
+    return;
+  }
   // On the stack, and a small first part: a CP932 text fails within its
   // first characters, and a fresh heap block would cost more than reading
   // them.
   constexpr size_t kFirstPart = size_t{4} << 10;
   constexpr size_t kPart = size_t{64} << 10;
   std::array<char, kPart + 4> buffer;
-  Utf8Check all{true, false};
   size_t carried = 0;
   for (uint64_t at = from; at < to || carried > 0;) {
     const size_t want = at == from ? kFirstPart : kPart;
@@ -68,14 +71,36 @@ Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
       if (cut > 0 && static_cast<uint8_t>(buffer[cut - 1]) >= 0xC0) --cut;
       if (cut == 0) cut = filled;  // no character boundary: it is invalid anyway
     }
-    const Utf8Check part = CheckUtf8(std::string_view(buffer.data(), cut));
-    all.nonAscii = all.nonAscii || part.nonAscii;
-    if (!part.valid) return Utf8Check{false, all.nonAscii};
+    if (!onPart(std::string_view(buffer.data(), cut))) return;
     carried = filled - cut;
     std::memmove(buffer.data(), buffer.data() + cut, carried);
     if (got == 0) break;
   }
+}
+
+// Checks [from, to) of a source as the document rule does. The first invalid
+// part ends the check, which for a CP932 text is within the first buffer.
+Utf8Check CheckPart(const ByteSource& source, uint64_t from, uint64_t to) {
+  Utf8Check all{true, false};
+  WalkUtf8Parts(source, from, to, [&all](std::string_view part) {
+    const Utf8Check c = CheckUtf8(part);
+    all.nonAscii = all.nonAscii || c.nonAscii;
+    all.valid = c.valid;
+    return c.valid;
+  });
   return all;
+}
+
+// How much of a source that is not valid UTF-8 reads as UTF-8; stops as
+// soon as the answer is plain (within the first characters of a CP932 text).
+Utf8Tally TallySource(const ByteSource& source) {
+  Utf8Tally tally;
+  constexpr uint64_t kStrayLimit = 256;
+  WalkUtf8Parts(source, 0, source.Size(), [&tally](std::string_view part) {
+    TallyUtf8(part, tally, kStrayLimit);
+    return tally.stray < kStrayLimit || ClearlyUtf8(tally);
+  });
+  return tally;
 }
 
 // The first character boundary at or after `at`.
@@ -132,7 +157,7 @@ struct FdCloser {
 
 bool IsUtf8Document(std::string_view bytes) {
   const MemorySource source(bytes);
-  return StartsWithByteOrderMark(source) || LooksLikeUtf8(source);
+  return StartsWithByteOrderMark(source) || LooksLikeUtf8(source) || ClearlyUtf8(TallySource(source));
 }
 
 Document Document::ViewCp932(std::string_view cp932) {
@@ -165,24 +190,30 @@ Document Document::Open(const std::string& path) {
     return d;
   }
   // Not a regular file (a pipe, a device): read it now, once.
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(Msg::kCannotReadDocument, path);
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  return FromBytes(std::move(bytes));
+  return ReadStream(fd, path);
+}
+
+Document Document::ReadStream(int fd, const std::string& name) {
+  Document d;
+  d.stream_ = StreamBytes::ReadAll(fd, name);
+  d.bytes_ = d.stream_.View();
+  d.Classify();
+  return d;
 }
 
 void Document::Classify() {
   // A byte-order mark decides alone, and is no part of the text.
   const bool mark = StartsWithByteOrderMark(*this);
-  if (!mark && !LooksLikeUtf8(*this)) return;
+  if (!mark && !LooksLikeUtf8(*this)) {
+    // Not valid UTF-8: still UTF-8 with a few stray bytes, where the rest
+    // says so plainly; read as CP932 otherwise, and noted when much of it
+    // was UTF-8.
+    const Utf8Tally tally = TallySource(*this);
+    if (!ClearlyUtf8(tally)) {
+      readAsCp932Although_ = PartlyUtf8(tally);
+      return;
+    }
+  }
   encoding_ = Encoding::kUtf8;
   if (!mark) return;
   if (fd_ >= 0)
@@ -230,6 +261,8 @@ Document& Document::operator=(Document&& other) noexcept {
   owned_ = std::move(other.owned_);
   bytes_ = ownsBytes ? std::string_view(owned_).substr(offset, other.bytes_.size()) : other.bytes_;
   encoding_ = other.encoding_;
+  readAsCp932Although_ = other.readAsCp932Although_;
+  stream_ = std::move(other.stream_);  // a mapping moves without its bytes: bytes_ stays valid
   fd_ = std::exchange(other.fd_, -1);
   fileSize_ = std::exchange(other.fileSize_, 0);
   textStart_ = std::exchange(other.textStart_, 0);
@@ -246,6 +279,16 @@ void Document::Release() {
   fd_ = -1;
   fileSize_ = textStart_ = 0;
   bytes_ = {};
+}
+
+std::string_view Document::HeadingPart(std::string_view line) const {
+  if (line.size() <= kMaxHeadingBytes) return line;
+  size_t cut = kMaxHeadingBytes;
+  if (encoding_ == Encoding::kUtf8)
+    while (cut > 0 && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80) --cut;
+  else
+    cut = CharBoundaryAtOrBefore(line, cut);
+  return line.substr(0, cut);
 }
 
 std::string Document::ToCp932(std::string_view part) const {

@@ -12,8 +12,11 @@
 #include <string_view>
 
 #include "grep/byte_source.h"
+#include "outline/stream_bytes.h"
 
 namespace kivra {
+
+inline constexpr size_t kMaxHeadingBytes = 1024;
 
 // The document rule (LooksLikeUtf8Document), checked 16 bytes at a time and,
 // for a large text, on two threads.
@@ -29,9 +32,12 @@ class Document final : public ByteSource {
   // Bytes in either encoding, decided by the document rule; owned.
   static Document FromBytes(std::string bytes);
   // A file, kept open and read when walked (a regular file; anything else,
-  // a pipe say, is read into memory now). Throws FileError with the path for
-  // a missing, unopenable or unreadable file.
+  // a pipe say, is read into memory now, as ReadStream does). Throws
+  // FileError with the path for a missing, unopenable or unreadable file.
   static Document Open(const std::string& path);
+  // A stream (standard input, a pipe, a device) read to its end now, up to
+  // kMaxStreamDocumentBytes; FileError naming `name` beyond that.
+  static Document ReadStream(int fd, const std::string& name);
 
   Document(Document&& other) noexcept;
   Document& operator=(Document&& other) noexcept;
@@ -40,12 +46,20 @@ class Document final : public ByteSource {
   ~Document() override;
 
   Encoding encoding() const { return encoding_; }
+  // Read as CP932 although much of it reads as UTF-8 (see PartlyUtf8): its
+  // headings may come out garbled, which the user is told.
+  bool ReadAsCp932Although() const { return readAsCp932Although_; }
   // The text (UTF-8 without its byte-order mark) as a source of bytes.
   uint64_t Size() const override;
   const std::string_view* Memory() const override;
   size_t ReadAt(uint64_t offset, char* out, size_t size) const override;
   // The whole text, read at once.
   std::string ReadAll() const;
+  // What of a line serves as a heading's text: the line, cut at a character
+  // boundary to kMaxHeadingBytes. A heading is a line a reader scans and an
+  // editor searches for; a line of megabytes would cost its size again in
+  // every copy of it the outline keeps.
+  std::string_view HeadingPart(std::string_view line) const;
   // The CP932 form of some of the text (a line, say).
   std::string ToCp932(std::string_view part) const;
   // The CP932 form of the whole text.
@@ -57,11 +71,13 @@ class Document final : public ByteSource {
 
   std::string_view bytes_;  // in memory
   std::string owned_;
+  StreamBytes stream_;      // or read from a stream
   int fd_ = -1;             // else a file, from textStart_ to fileSize_
   uint64_t fileSize_ = 0;
   uint64_t textStart_ = 0;  // after a byte-order mark
   std::string path_;        // for the error of a failed read
   Encoding encoding_ = Encoding::kCp932;
+  bool readAsCp932Although_ = false;
 };
 
 }  // namespace kivra

@@ -16,16 +16,15 @@
 #include "config/messages.h"
 
 namespace kivra {
-namespace {
 
-// The search of a UTF-8 document converts a line (or its first characters)
-// only when the automaton reads it.
 GrepScanOptions ScanOptionsFor(const Document& doc) {
   GrepScanOptions options;
   if (doc.encoding() == Document::Encoding::kUtf8)
     options.toCp932 = [](std::string_view raw, std::string& out) { AppendUtf8AsCp932(raw, out); };
   return options;
 }
+
+namespace {
 
 // Runs the pass; false when it was cancelled (what was found before stays).
 // *lineCount is the document's number of lines when it was not.
@@ -81,8 +80,12 @@ ExtractionResult RunExtraction(OutlineModel& m,
   m.MatchCount = 1;
   m.OutlineCodes[1] = fixedEntry;
 
+  if (document.ReadAsCp932Although())
+    messages.ShowMessage(Message(Msg::kReadAsCp932), Topmost::Suspend);
+
   const LevelCommands levels = SelectLevelCommands(commands);
-  CodeCollector collector(static_cast<int>(levels.patterns.size()));
+  CodeCollector collector(static_cast<int>(levels.patterns.size()),
+                          [&document](std::string_view line) { return document.HeadingPart(line); });
   // Without a search (no level commands) the pass that counts lines is
   // that of the texts below.
   int32_t lineCount = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/user_messages.h"
+#include "grep/tgrep.h"
 #include "outline/document.h"
 #include "outline/outline_model.h"
 
@@ -17,6 +18,10 @@ namespace kivra {
 // Reads a document file and applies the document rule (UTF-8 converted to
 // CP932 in memory). Throws FileError.
 std::string LoadDocument(const std::string& path);
+
+// How a document is searched: a UTF-8 one converts a line (or its first
+// characters) only when the automaton reads it.
+GrepScanOptions ScanOptionsFor(const Document& doc);
 
 // All levels are searched in one pass over the document: onLevel is called
 // for levels 1..n as their commands join the search, before the pass.

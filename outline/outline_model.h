@@ -30,8 +30,7 @@ struct OutlineModel {
   std::array<std::vector<std::string>, 2> TextTable;
   // Item k's heading as a UTF-8 document wrote it. Several characters share
   // one CP932 code (〜 and ～, − and －...), so the CP932 text cannot give it
-  // back. Empty for a CP932 document, or when the texts were read after the
-  // search from the converted document.
+  // back. Empty for a CP932 document.
   std::vector<std::string> Utf8ItemTexts;
   int32_t TextTableSelector = 0;
   bool TreeDiagramFlag = false;

@@ -31,7 +31,7 @@ Utf8Check CheckUtf8Plain(std::string_view bytes) {
   }
   // The codec's rule says "valid UTF-8 with a non-ASCII byte"; ASCII alone
   // is valid.
-  r.valid = !r.nonAscii || LooksLikeUtf8Document(bytes);
+  r.valid = !r.nonAscii || IsStrictUtf8Document(bytes);
   return r;
 }
 

@@ -121,7 +121,7 @@ void KivraSession::Extract(const Document& document, IStartScreen& screen) {
     result = RunExtraction(model_, style_.Memo1, document, ports_.messages, hooks);
   } catch (const EGrepError& e) {
     // The engine's message stays the first line; the second says where.
-    const std::optional<RejectedPattern> rejected = FindRejectedPattern(style_.Memo1);
+    const std::optional<RejectedPattern> rejected = RejectedPatternOf(e);
     if (!rejected) throw;
     screen.ShowSearchLevel(rejected->level);
     throw EGrepError(e.message() + "\r\n" +

@@ -4,7 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "grep/tgrep.h"
 
 namespace kivra {
 
@@ -16,9 +17,10 @@ struct RejectedPattern {
   size_t offset = 0;
 };
 
-// The first level command (entry 0 the header) that the parser rejects;
-// nothing when every pattern parses.
-std::optional<RejectedPattern> FindRejectedPattern(const std::vector<std::string>& commands);
+// Where the extraction's error says its pattern was rejected: the level is
+// the pattern's place among the level commands, which the extraction runs
+// in their order. Nothing for an error that does not say where.
+std::optional<RejectedPattern> RejectedPatternOf(const EGrepError& error);
 
 // The second line of the message (CP932): the style, the level and the
 // pattern with the character at the offset in 【】 (empty brackets at its

@@ -1,6 +1,10 @@
 // kivra-outline: the outline of a document by a style of kivra.sys, or the
 // lines one pattern matches, on the command line.
+#include <unistd.h>
+
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -14,8 +18,10 @@
 #include "config/system_file.h"
 #include "grep/tgrep.h"
 #include "jString/codec.h"
+#include "jString/jstring.h"
+#include "outline/document.h"
 #include "outline/extraction.h"
-#include "outline/utf8_in_place.h"
+#include "outline/texts_as_written.h"
 #include "platform/memory/huge_page_heap.h"
 #include "tools/cli_options.h"
 #include "tools/stderr_messages.h"
@@ -40,36 +46,72 @@ void Complain(const std::string& utf8) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// The document's bytes in code page 932. Standard input is read from the
-// descriptor the tool was given: reopening /dev/stdin fails for a pipe made
-// by another user (runuser, sudo) and for a socket.
-// Standard input as it comes, in either encoding.
-std::string ReadStdinBytes() {
-  std::string bytes;
-  char chunk[1 << 16];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) bytes.append(chunk, got);
-  if (std::ferror(stdin)) throw FileError(Utf8ToCp932("標準入力を読めません"));
-  return bytes;
+// A message of the table, as written (UTF-8), with %1, %2 … replaced by
+// UTF-8 arguments, so that a path outside code page 932 keeps its name.
+std::string MessageUtf8With(Msg id, std::initializer_list<std::string> args) {
+  const std::string_view text = MessageUtf8(id);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto n = static_cast<size_t>(text[i + 1] - '1');
+      if (n < args.size()) out += *(args.begin() + n);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
-// The document in code page 932, converted from UTF-8 where it is that.
-std::string ReadDocument(const Options& o) {
-  if (o.document != kStdinOperand) return LoadDocument(o.document);
-  std::string bytes = ReadStdinBytes();
-  if (LooksLikeUtf8Document(bytes)) ConvertUtf8InPlace(bytes);
-  return bytes;
+// The document, in either encoding: a file named on the command line, or
+// standard input read from the descriptor the tool was given (reopening
+// /dev/stdin fails for a pipe made by another user, and for a socket).
+Document OpenDocument(const Options& o) {
+  if (o.document != kStdinOperand) return Document::Open(o.document);
+  return Document::ReadStream(STDIN_FILENO, MessageUtf8With(Msg::kStdinName, {}));
 }
 
-int RunGrep(const Options& o) {
-  TGrep grep;
-  grep.SetRegExp(Utf8ToCp932(o.pattern));
-  const std::string document = ReadDocument(o);
+// Appends a line in UTF-8: a UTF-8 document's own bytes, a CP932 one's
+// converted. A long line goes out a piece at a time, cut between characters,
+// so no copy of it is made.
+void AppendLineUtf8(const Document& document, std::string_view line, std::string& out) {
+  const bool utf8 = document.encoding() == Document::Encoding::kUtf8;
+  while (line.size() > kOutputPiece) {
+    const size_t cut = utf8 ? kOutputPiece : CharBoundaryAtOrBefore(line, kOutputPiece);
+    if (utf8) out.append(line.substr(0, cut)); else AppendCp932AsUtf8(line.substr(0, cut), out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+    line.remove_prefix(cut);
+  }
+  if (utf8) out.append(line); else AppendCp932AsUtf8(line, out);
+}
+
+void TellEncoding(const Document& document, StderrMessages& messages) {
+  if (document.ReadAsCp932Although()) messages.ShowMessage(Message(Msg::kReadAsCp932), Topmost::Keep);
+}
+
+// Every matching line as "number:text", the text as the document wrote it.
+// Matching sees the CP932 view of a UTF-8 document (〜 and ～ alike).
+int RunGrep(const Options& o, StderrMessages& messages) {
+  TGrepSet grep({Utf8ToCp932(o.pattern)});
+  const Document document = OpenDocument(o);
+  TellEncoding(document, messages);
   bool any = false;
-  grep.OnMatch = [&any](TGrep&, const RE_LineInfo_t& info) {
-    any = true;
-    PrintUtf8Line(std::to_string(info.LineNo) + ":" + Cp932ToUtf8(info.Line));
-  };
-  grep.GrepText(document);
+  std::string out;
+  out.reserve(2 * kOutputPiece);
+  grep.RunLines(document, ScanOptionsFor(document),
+                [&](int32_t lineNo, std::string_view line, uint32_t) {
+                  any = true;
+                  out += std::to_string(lineNo);
+                  out += ':';
+                  AppendLineUtf8(document, line, out);
+                  out += '\n';
+                  if (out.size() >= kOutputPiece) {
+                    std::fwrite(out.data(), 1, out.size(), stdout);
+                    out.clear();
+                  }
+                });
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return any ? kExitFound : kExitNothingMatched;
 }
 
@@ -110,7 +152,7 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
     for (size_t i = 0; i < titles.size() && index < 0; ++i)
       if (titles[i] == wanted) index = static_cast<int>(i);
     if (index < 0) {
-      Complain("no style titled '" + *o.style + "' in " + loaded.SystemFilePath);
+      Complain(MessageUtf8With(Msg::kNoStyleTitled, {*o.style, loaded.SystemFilePath}));
       return false;
     }
   } else {
@@ -124,12 +166,23 @@ bool LoadStyle(const Options& o, StyleState& st, StderrMessages& messages) {
   return true;
 }
 
-// JSON string: UTF-8 kept as it is, what JSON cannot hold raw escaped.
+// JSON string: UTF-8 kept as it is, what JSON cannot hold raw escaped. A
+// stray byte of a UTF-8 document (JSON text is UTF-8 throughout) becomes
+// U+FFFD; the TSV output keeps it.
 std::string JsonString(const std::string& utf8) {
   std::string out = "\"";
-  for (const char c : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (u >= 0x80) {
+      const size_t length = Utf8SequenceLength(utf8, i);
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+      } else {
+        out.append(utf8, i, length);
+        i += length - 1;
+      }
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (u < 0x20) {
@@ -146,8 +199,7 @@ std::string JsonString(const std::string& utf8) {
 int RunOutline(const Options& o, StderrMessages& messages) {
   StyleState st;
   if (!LoadStyle(o, st, messages)) return kExitError;
-  const Document document = o.document == kStdinOperand ? Document::FromBytes(ReadStdinBytes())
-                                                       : Document::Open(o.document);
+  const Document document = OpenDocument(o);
 
   // The tool ends right after its output: freeing the model's tens of
   // thousands of strings one by one would only delay that, so it is never
@@ -175,8 +227,8 @@ int RunOutline(const Options& o, StderrMessages& messages) {
     if (json) {
       out += first ? "\n" : ",\n";
       out += "{\"line\": " + line + ", \"level\": " + std::to_string(level) +
-             ", \"text\": " + JsonString(Cp932ToUtf8(m.ItemTexts()[k])) +
-             ", \"tree_text\": " + JsonString(Cp932ToUtf8(m.TreeTexts()[k])) + "}";
+             ", \"text\": " + JsonString(TextAsWritten(m, 0, k)) +
+             ", \"tree_text\": " + JsonString(TextAsWritten(m, 1, k)) + "}";
     } else {
       // Appended piece by piece: tens of thousands of items, no string of
       // their own each.
@@ -184,7 +236,7 @@ int RunOutline(const Options& o, StderrMessages& messages) {
       out += '\t';
       out += static_cast<char>('0' + level);
       out += '\t';
-      AppendCp932AsUtf8(o.tree ? m.TreeTexts()[k] : m.ItemTexts()[k], out);
+      AppendTextAsWritten(m, o.tree ? 1 : 0, k, out);
       out += '\n';
     }
     first = false;
@@ -224,16 +276,21 @@ int main(int argc, char** argv) {
   }
   StderrMessages messages;
   try {
-    const int status = o.mode == Mode::Grep         ? RunGrep(o)
+    const int status = o.mode == Mode::Grep         ? RunGrep(o, messages)
                        : o.mode == Mode::ListStyles ? RunListStyles(o, messages)
                                                     : RunOutline(o, messages);
     if (std::fflush(stdout) != 0) {
-      Complain("cannot write the output");
+      Complain(MessageUtf8With(kivra::Msg::kCannotWriteOutput, {}));
       return kExitError;
     }
     return status;
   } catch (const kivra::KivraError& e) {
+    std::fflush(stdout);  // what was printed before the error goes out first
     messages.ShowMessage(e.message(), kivra::Topmost::Keep);
+    return kExitError;
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    messages.ShowMessage(kivra::Message(kivra::Msg::kOutOfMemory), kivra::Topmost::Keep);
     return kExitError;
   } catch (const std::exception& e) {
     Complain(e.what());

@@ -13,8 +13,12 @@ class IListBox {
   virtual ~IListBox() = default;
   virtual int Count() const = 0;
   virtual const std::string& Row(int row) const = 0;
-  // Replaces every row; leaves no row selected.
-  virtual void SetRows(std::vector<std::string> rows) = 0;
+  // The row as shown (and copied), in UTF-8.
+  virtual std::string RowUtf8(int row) const = 0;
+  // Replaces every row; leaves no row selected. `asWritten`, when given (one
+  // for each row), is what the rows show in place of their CP932 text: a
+  // UTF-8 document's own headings.
+  virtual void SetRows(std::vector<std::string> rows, std::vector<std::string> asWritten = {}) = 0;
   // First visible row, 0-based.
   virtual int TopIndex() const = 0;
   // Scrolls so that `row` is the first visible row, as far as the list's

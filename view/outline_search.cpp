@@ -68,12 +68,13 @@ void SearchOutlineList(IListBox& list, SearchBoxState& box,
 
 void CopyOutlineList(const IListBox& list, IClipboard& clipboard,
                      IUserMessages& messages) {
+  // The rows as they are shown: a UTF-8 document's headings as written.
   std::string joined;
   for (int r = 0; r < list.Count(); ++r) {
-    joined += list.Row(r);
+    joined += list.RowUtf8(r);
     joined += "\r\n";
   }
-  clipboard.SetTextUtf8(Cp932ToUtf8(joined));
+  clipboard.SetTextUtf8(joined);
   messages.ShowMessage(Message(Msg::kListCopied), Topmost::Suspend);
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/messages.h"
 #include "jString/codec.h"
+#include "outline/texts_as_written.h"
 
 namespace kivra {
 
@@ -45,15 +46,23 @@ void OutlineView::ShowOutlineList(int anchor) {
   controls_.SetLevelCaption(std::to_string(m_.ShownLevel) + "/" +
                             std::to_string(m_.MaxLevel));
 
-  std::vector<std::string> rows;
-  for (int k = 1; k <= m_.OutlineItemCount; ++k)
-    if (m_.ItemLevel(k) <= m_.ShownLevel) rows.push_back(m_.ShownText(k));
+  // Rows are CP932, which the search and the jump compare; a UTF-8
+  // document's rows show its headings as written.
+  const bool asWritten = !m_.Utf8ItemTexts.empty();
+  std::vector<std::string> rows, shown;
+  for (int k = 1; k <= m_.OutlineItemCount; ++k) {
+    if (m_.ItemLevel(k) > m_.ShownLevel) continue;
+    rows.push_back(m_.ShownText(k));
+    if (asWritten) shown.push_back(TextAsWritten(m_, m_.TextTableSelector, k));
+  }
   const int newCount = static_cast<int>(rows.size());
   // A refill that would give the same rows (the search, a toggle back) keeps
   // the widget's rows: same result, without rebuilding tens of thousands.
   bool same = newCount == oldCount;
-  for (int r = 0; same && r < newCount; ++r) same = list_.Row(r) == rows[static_cast<size_t>(r)];
-  if (!same) list_.SetRows(std::move(rows));
+  for (int r = 0; same && r < newCount; ++r)
+    same = list_.Row(r) == rows[static_cast<size_t>(r)] &&
+           (!asWritten || list_.RowUtf8(r) == shown[static_cast<size_t>(r)]);
+  if (!same) list_.SetRows(std::move(rows), std::move(shown));
   listLevel_ = m_.ShownLevel;
   listTable_ = m_.TextTableSelector;
 

@@ -42,12 +42,18 @@ QVariant Cp932RowModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 ||
       index.row() >= static_cast<int>(rows_.size()))
     return {};
-  return QString::fromStdString(Cp932ToUtf8(rows_[static_cast<size_t>(index.row())]));
+  return QString::fromStdString(RowUtf8(index.row()));
 }
 
-void Cp932RowModel::SetRows(std::vector<std::string> rows) {
+std::string Cp932RowModel::RowUtf8(int row) const {
+  const auto r = static_cast<size_t>(row);
+  return r < asWritten_.size() ? asWritten_[r] : Cp932ToUtf8(rows_.at(r));
+}
+
+void Cp932RowModel::SetRows(std::vector<std::string> rows, std::vector<std::string> asWritten) {
   beginResetModel();
   rows_ = std::move(rows);
+  asWritten_ = asWritten.size() == rows_.size() ? std::move(asWritten) : std::vector<std::string>{};
   endResetModel();
 }
 
@@ -71,9 +77,11 @@ const std::string& KivraListBox::Row(int row) const {
   return model_.Rows().at(static_cast<size_t>(row));
 }
 
-void KivraListBox::SetRows(std::vector<std::string> rows) {
+std::string KivraListBox::RowUtf8(int row) const { return model_.RowUtf8(row); }
+
+void KivraListBox::SetRows(std::vector<std::string> rows, std::vector<std::string> asWritten) {
   FlagScope guard(programChange_);
-  model_.SetRows(std::move(rows));
+  model_.SetRows(std::move(rows), std::move(asWritten));
 }
 
 void KivraListBox::BringLayoutUpToDate() {

@@ -22,11 +22,13 @@ class Cp932RowModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  void SetRows(std::vector<std::string> rows);
+  void SetRows(std::vector<std::string> rows, std::vector<std::string> asWritten);
   const std::vector<std::string>& Rows() const { return rows_; }
+  std::string RowUtf8(int row) const;
 
  private:
   std::vector<std::string> rows_;
+  std::vector<std::string> asWritten_;  // UTF-8, one per row, or none
 };
 
 class KivraListBox : public QListView, public IListBox {
@@ -36,7 +38,8 @@ class KivraListBox : public QListView, public IListBox {
 
   int Count() const override;
   const std::string& Row(int row) const override;
-  void SetRows(std::vector<std::string> rows) override;
+  std::string RowUtf8(int row) const override;
+  void SetRows(std::vector<std::string> rows, std::vector<std::string> asWritten = {}) override;
   int TopIndex() const override;
   void SetTopIndex(int row) override;
   int ItemIndex() const override;

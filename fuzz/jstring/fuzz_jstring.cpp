@@ -38,7 +38,7 @@ std::vector<size_t> Boundaries(const std::string& s) {
 
 bool ValidUtf8(const std::string& s) {
   // A converter's own output must survive the document rule's check.
-  return kivra::LooksLikeUtf8Document(s + "\xC3\xA9");
+  return kivra::IsStrictUtf8Document(s + "\xC3\xA9");
 }
 
 }  // namespace

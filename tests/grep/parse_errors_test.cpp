@@ -119,3 +119,43 @@ TEST(ParseErrors, SetRejectsAtTheFirstBadPattern) {
 
 }  // namespace
 }  // namespace kivra::test
+
+namespace kivra::test {
+namespace {
+
+// The error says which pattern of a set, which fault and where the parser
+// noticed it, in bytes of the pattern (a double-byte character counts two).
+TEST(ParseErrors, ErrorCarriesPatternCodeAndOffset) {
+  struct Case {
+    std::vector<std::string> patterns;
+    int index;
+    GrepErrorCode code;
+    size_t offset;
+  } cases[] = {
+      {{"a)b"}, 0, GrepErrorCode::kExtraCharacters, 1},
+      {{"^a", "ok", "[b-a]"}, 2, GrepErrorCode::kBadRange, 4},
+      {{"x", Sj("第)章")}, 1, GrepErrorCode::kExtraCharacters, 2},
+      {{"a", "(b"}, 1, GrepErrorCode::kMissingParen, 2},  // missing at the end
+      {{"\x83"}, 0, GrepErrorCode::kBadDoubleByte, 0},
+      {{"ab*+"}, 0, GrepErrorCode::kNeedItem, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patterns.back());
+    try {
+      TGrepSet set(c.patterns);
+      ADD_FAILURE() << "accepted";
+    } catch (const EGrepError& e) {
+      ASSERT_TRUE(e.place());
+      EXPECT_EQ(e.place()->patternIndex, c.index);
+      EXPECT_EQ(e.place()->pattern, c.patterns[static_cast<size_t>(c.index)]);
+      EXPECT_EQ(e.place()->code, c.code);
+      EXPECT_EQ(e.place()->offset, c.offset);
+      EXPECT_EQ(std::string(e.what()), GrepErrorMessage(c.code));  // the text is as ever
+    }
+  }
+  // A message built on one later says nothing of a place.
+  EXPECT_FALSE(EGrepError("text").place());
+}
+
+}  // namespace
+}  // namespace kivra::test

@@ -55,7 +55,7 @@ std::string Join(std::initializer_list<std::string> parts) {
 void ExpectSameAsReference(const std::string& bytes) {
   ASSERT_EQ(Utf8ToCp932(bytes), reference::Utf8ToCp932(bytes)) << Hex(bytes);
   ASSERT_EQ(Cp932ToUtf8(bytes), reference::Cp932ToUtf8(bytes)) << Hex(bytes);
-  ASSERT_EQ(LooksLikeUtf8Document(bytes), reference::LooksLikeUtf8Document(bytes)) << Hex(bytes);
+  ASSERT_EQ(IsStrictUtf8Document(bytes), reference::LooksLikeUtf8Document(bytes)) << Hex(bytes);
 }
 
 TEST(CodecAgainstIconv, EveryBmpCodePoint) {

@@ -129,10 +129,43 @@ TEST(DocumentRule, WhichBytesAreConverted) {
       {"cp932 kanji", sjisKanji, false, sjisKanji},
       {"utf8 with a bad byte", "第一\xFF", false, "第一\xFF"},
       {"empty", "", false, ""},
+      // A few stray bytes in plenty of UTF-8: still UTF-8, each stray
+      // byte one 〓 in the CP932 view.
+      {"cut last character", "# 見出し〜一\xE3\x81", true,
+       "# " + Utf8ToCp932("見出し～一") + kNoCp932Mark + kNoCp932Mark},
+      {"a pasted byte", "第一章\xFF第二章", true,
+       Utf8ToCp932("第一章") + kNoCp932Mark + Utf8ToCp932("第二章")},
+      {"too many strays", "第一\xFF第\xFF", false, "第一\xFF第\xFF"},
+      // Half-width katakana in CP932 happens to form a two-byte sequence.
+      {"cp932 kana", "\xC3\xBD\xC4", false, "\xC3\xBD\xC4"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LooksLikeUtf8Document(c.bytes), c.utf8) << c.what;
     EXPECT_EQ(DocumentToCp932(c.bytes), c.cp932) << c.what;
+  }
+}
+
+TEST(DocumentRule, TallyCountsGoodAndStraySequences) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t good, stray;
+    bool clearly, partly;
+  } cases[] = {
+      {"ascii", "abc", 0, 0, false, false},
+      {"cut at the end", "見出し\xE3\x81", 3, 1, false, false},
+      {"lone continuation bytes", "\x81\x82", 0, 2, false, false},
+      {"cp932 text", "\x91\xE6\x88\xEA\x8F\xCD", 0, 4, false, false},
+      {"four good per stray", "一二三四\xFF", 4, 1, true, false},
+      {"half good", "一二三四\xFF\xFF\xFF", 4, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    Utf8Tally t;
+    TallyUtf8(c.bytes, t);
+    EXPECT_EQ(t.good, c.good) << c.what;
+    EXPECT_EQ(t.stray, c.stray) << c.what;
+    EXPECT_EQ(ClearlyUtf8(t), c.clearly) << c.what;
+    EXPECT_EQ(PartlyUtf8(t), c.partly) << c.what;
   }
 }
 

@@ -109,6 +109,12 @@ TEST(DocumentSearch, Utf8GivesTheOutlineOfItsConversion) {
 }
 
 // Larger than a chunk: the search runs on two threads.
+// The first character boundary of UTF-8 text at or after `at`.
+size_t CharacterStart(const std::string& utf8, size_t at) {
+  while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
 TEST(DocumentSearch, LargeDocumentsInBothEncodings) {
   uint32_t seed = 7;
   std::string utf8;
@@ -136,14 +142,22 @@ TEST(DocumentSearch, LargeDocumentsInBothEncodings) {
   // and a buffer at a time, characters cut by every buffer's end.
   std::ofstream(dir / "u.txt", std::ios::binary) << utf8;
   std::ofstream(dir / "s.txt", std::ios::binary) << cut;
-  // One stray byte anywhere makes it CP932: in the first look, in the first
-  // half of the rest, in the second.
+  // Every part is checked: in the first look, in the first half of the
+  // rest, in the second. A stray byte there leaves it UTF-8 (a few stray
+  // bytes do); a CP932 part there, as large as the rest, makes it CP932.
+  const std::string cp932Part = Utf8ToCp932(utf8.substr(0, utf8.size() / 2));
   for (const size_t at : {size_t{1000}, utf8.size() / 3, utf8.size() * 7 / 8}) {
-    std::string stray = utf8;
-    stray.insert(at, "\xFF");
-    std::ofstream(dir / "stray.txt", std::ios::binary) << stray;
-    EXPECT_EQ(Document::Open((dir / "stray.txt").string()).encoding(), Document::Encoding::kCp932)
-        << "stray byte at " << at;
+    struct Insert {
+      std::string bytes;
+      Document::Encoding encoding;
+    } inserts[] = {{"\xFF", Document::Encoding::kUtf8}, {cp932Part, Document::Encoding::kCp932}};
+    for (const Insert& insert : inserts) {
+      std::string mixed = utf8;
+      mixed.insert(CharacterStart(mixed, at), insert.bytes);
+      std::ofstream(dir / "mixed.txt", std::ios::binary) << mixed;
+      EXPECT_EQ(Document::Open((dir / "mixed.txt").string()).encoding(), insert.encoding)
+          << insert.bytes.size() << " bytes inserted at " << at;
+    }
   }
   const Document u = Document::Open((dir / "u.txt").string());
   ASSERT_EQ(u.encoding(), Document::Encoding::kUtf8);

@@ -19,7 +19,7 @@ void ExpectSameAsPlain(const std::string& s, const std::string& what) {
     ASSERT_EQ(fast.nonAscii, plain.nonAscii) << what << " width " << width;
   }
   if (plain.nonAscii) {
-    ASSERT_EQ(plain.valid, LooksLikeUtf8Document(s)) << what;
+    ASSERT_EQ(plain.valid, IsStrictUtf8Document(s)) << what;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "grep/grep_messages.h"
 #include "grep/tgrep.h"
 #include "jString/codec.h"
+#include "outline/level_commands.h"
 #include "platform/clipboard_keeper.h"
 #include "session/kivra_session.h"
 #include "session/rejected_pattern.h"
@@ -299,15 +300,20 @@ TEST(RejectedPattern, MarksTheCharacterWhereTheParserStopped) {
   }
 }
 
-TEST(RejectedPattern, FindsTheFirstRejectedLevelAndItsOffset) {
+TEST(RejectedPattern, TheErrorOfTheSearchGivesTheLevelAndOffset) {
   const std::vector<std::string> commands = {S("表題:x"), "^a", S("初階:2"), "", "a)b",
                                              "[", S("終了:")};
-  const std::optional<RejectedPattern> p = FindRejectedPattern(commands);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->level, 2);  // 初階: and the empty line use up no level
-  EXPECT_EQ(p->pattern, "a)b");
-  EXPECT_EQ(p->offset, 1u);
-  EXPECT_FALSE(FindRejectedPattern({S("表題:x"), "^a", "b+"}));
+  try {
+    TGrepSet set(SelectLevelCommands(commands).patterns);
+    ADD_FAILURE() << "accepted";
+  } catch (const EGrepError& e) {
+    const std::optional<RejectedPattern> p = RejectedPatternOf(e);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->level, 2);  // 初階: and the empty line use up no level
+    EXPECT_EQ(p->pattern, "a)b");
+    EXPECT_EQ(p->offset, 1u);
+  }
+  EXPECT_FALSE(RejectedPatternOf(EGrepError("text only")));
 }
 
 }  // namespace

@@ -151,3 +151,48 @@ TEST(SearchHistory, AppendsUnlessPresentIgnoringCase) {
 
 }  // namespace
 }  // namespace kivra::testing
+
+namespace kivra::testing {
+namespace {
+
+// A UTF-8 document's headings: the list shows and copies them as written
+// (〜 and −, which CP932 spells ～ and －, and և, which it lacks), the tree's
+// prefix in front; the search keeps the CP932 view, where 〜 is ～.
+TEST_F(ViewFixture, Utf8HeadingsAreShownAndCopiedAsWritten) {
+  const std::vector<std::pair<int, std::string>> items = {
+      {1, "題名〜副題"}, {2, "A−B"}, {2, "亜 և"}};
+  Build(items, 2);
+  m.Utf8ItemTexts = {"", "題名〜副題", "A−B", "亜 և"};
+  struct Case {
+    bool tree;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {false, {"題名〜副題", "A−B", "亜 և"}},
+      {true, {"+題名〜副題", "+A−B", "+亜 և"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree ? "tree" : "plain");
+    m.TreeDiagramFlag = c.tree;
+    view.ShowOutlineList(0);
+    std::vector<std::string> shown, painted;
+    for (int r = 0; r < list.Count(); ++r) {
+      shown.push_back(list.RowUtf8(r));
+      painted.push_back(list.model()->data(list.model()->index(r, 0), Qt::DisplayRole).toString().toStdString());
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(painted, c.shown);
+    FakeClipboard clipboard;
+    CopyOutlineList(list, clipboard, sink);
+    EXPECT_EQ(clipboard.text, c.shown[0] + "\r\n" + c.shown[1] + "\r\n" + c.shown[2] + "\r\n");
+  }
+  // The rows themselves stay CP932, which the search and the jump compare.
+  EXPECT_EQ(Rows()[0], "+題名～副題");
+  SearchBoxState box;
+  box.text = Utf8ToCp932("～副");
+  list.SetItemIndex(2);
+  SearchOutlineList(list, box, SearchDirection::Down, sink, {});
+  EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+}  // namespace
+}  // namespace kivra::testing
