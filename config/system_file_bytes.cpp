@@ -1,10 +1,13 @@
 #include "config/system_file_bytes.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "common/kivra_error.h"
 #include "config/messages.h"
@@ -38,10 +41,32 @@ struct Fd {
 
 }  // namespace
 
-std::string UntrustedSystemFileReason(uid_t owner, mode_t mode, uid_t self) {
+std::string UntrustedSystemFileReason(uid_t owner, mode_t mode, uid_t self,
+                                      bool groupIsOwnersAlone) {
   if (owner != self && owner != 0) return Message(Msg::kSysOwnedByOther);
-  if ((mode & (S_IWGRP | S_IWOTH)) != 0) return Message(Msg::kSysWritableByOthers);
+  if ((mode & S_IWOTH) != 0) return Message(Msg::kSysWritableByOthers);
+  if ((mode & S_IWGRP) != 0 && !groupIsOwnersAlone) return Message(Msg::kSysWritableByOthers);
   return {};
+}
+
+bool GroupIsOwnersAlone(uid_t owner, gid_t group) {
+  std::vector<char> buffer(16384);
+  passwd pw{};
+  passwd* user = nullptr;
+  if (getpwuid_r(owner, &pw, buffer.data(), buffer.size(), &user) != 0 || user == nullptr)
+    return false;
+  if (user->pw_gid != group) return false;
+  const std::string ownerName = user->pw_name;
+  std::vector<char> groupBuffer(65536);
+  struct group gr {};
+  struct group* found = nullptr;
+  if (getgrgid_r(group, &gr, groupBuffer.data(), groupBuffer.size(), &found) != 0 ||
+      found == nullptr)
+    return false;
+  if (ownerName != found->gr_name) return false;
+  for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member)
+    if (ownerName != *member) return false;
+  return true;
 }
 
 std::string ReadSystemFileBytes(const std::string& path) {
@@ -53,7 +78,10 @@ std::string ReadSystemFileBytes(const std::string& path) {
   if (fstat(file.fd, &st) != 0) Refuse(path, ReasonText(errno));
   if (S_ISDIR(st.st_mode)) Refuse(path, ReasonText(EISDIR));
   if (!S_ISREG(st.st_mode)) Refuse(path, Message(Msg::kSysNotRegularFile));
-  if (const std::string why = UntrustedSystemFileReason(st.st_uid, st.st_mode, geteuid());
+  const bool privateGroup =
+      (st.st_mode & S_IWGRP) != 0 && GroupIsOwnersAlone(st.st_uid, st.st_gid);
+  if (const std::string why =
+          UntrustedSystemFileReason(st.st_uid, st.st_mode, geteuid(), privateGroup);
       !why.empty())
     Refuse(path, why);
   const std::string tooLarge =

@@ -16,9 +16,16 @@ namespace kivra {
 inline constexpr size_t kSystemFileMaxBytes = size_t{4} << 20;
 
 // Why a file with this owner and mode may not be used by the user `self`, or
-// empty when it may: the owner must be self or root, and neither its group
-// nor others may write it. The text is CP932, for after the path.
-std::string UntrustedSystemFileReason(uid_t owner, mode_t mode, uid_t self);
+// empty when it may: the owner must be self or root, others may not write
+// it, and its group may write it only when that group is the owner's alone
+// (`groupIsOwnersAlone`: a private user group, where a umask of 002 makes
+// every new file group-writable). The text is CP932, for after the path.
+std::string UntrustedSystemFileReason(uid_t owner, mode_t mode, uid_t self,
+                                      bool groupIsOwnersAlone = false);
+
+// Whether `group` is the private group of `owner`: the owner's primary group,
+// named like the owner, with no other members listed.
+bool GroupIsOwnersAlone(uid_t owner, gid_t group);
 
 // Reads the file whole: opened without blocking, then refused unless it is a
 // regular file (a link to one counts: the file checked is the one read), of

@@ -29,6 +29,7 @@ using testing::SjList;
 using testing::SysBytes;
 
 constexpr uid_t kNobody = 65534;
+constexpr gid_t kUsersGroup = 100;
 
 const std::string kGood = SysBytes({"[待ち時間(msec)]", "700", "表題:S", "^x", "終了:"});
 
@@ -39,6 +40,7 @@ TEST(UntrustedSystemFileReason, OnlyItsOwnerOrRootMayWriteIt) {
     uid_t owner;
     mode_t mode;
     std::string reason;
+    bool privateGroup = false;  // the file's group is the owner's alone
   };
   const std::string others = Sj("はほかのユーザーも書き換えられるため");
   const std::string owner = Sj("の所有者がこのユーザーでも root でもないため");
@@ -48,13 +50,15 @@ TEST(UntrustedSystemFileReason, OnlyItsOwnerOrRootMayWriteIt) {
       {"own file read-only", self, 0444, ""},
       {"root's file 0644 (the installed sample)", 0, 0644, ""},
       {"own file group-writable", self, 0664, others},
+      {"own file writable by the owner's private group (umask 002)", self, 0664, "", true},
+      {"own file other-writable, private group", self, 0666, others, true},
       {"own file other-writable", self, 0646, others},
       {"root's file other-writable", 0, 0666, others},
       {"another user's file 0644", kNobody, 0644, owner},
       {"another user's file 0600", 1001, 0600, owner},
   };
   for (const Case& c : cases) {
-    const std::string reason = UntrustedSystemFileReason(c.owner, c.mode, self);
+    const std::string reason = UntrustedSystemFileReason(c.owner, c.mode, self, c.privateGroup);
     if (c.reason.empty()) {
       EXPECT_EQ(reason, "") << c.what;
     } else {
@@ -71,7 +75,23 @@ class ReadSystemFileBytesTest : public testing::SysDirTest {
     EXPECT_EQ(chmod(path.c_str(), mode), 0);
     return path;
   }
+  // Gives the file a group others share (Debian's "users") where this user
+  // may, so that its group write bit lets other users write it.
+  static std::string Shared(const std::string& path) {
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), kUsersGroup), 0);
+    }
+    return path;
+  }
 };
+
+TEST(GroupIsOwnersAlone, APrivateUserGroupOnlyNotASharedOne) {
+  // root's primary group is "root" with no members; "users" is shared.
+  EXPECT_TRUE(GroupIsOwnersAlone(0, 0));
+  EXPECT_FALSE(GroupIsOwnersAlone(0, kUsersGroup));
+  EXPECT_FALSE(GroupIsOwnersAlone(kNobody, 0));
+  EXPECT_FALSE(GroupIsOwnersAlone(4000000, 4000000));  // no such user
+}
 
 // Every kind of file in the system file's place: accepted with its bytes, or
 // refused with a message that names the path and says why.
@@ -123,16 +143,22 @@ TEST_F(ReadSystemFileBytesTest, OnlyAPlainFileOfModestSizeThatOnlyItsOwnerMayWri
          return path;
        },
        "", tooLarge},
-      {"group-writable", [&] { return Write("group.sys", kGood, 0664); }, "", writable},
+      {"group-writable, a shared group", [&] { return Shared(Write("group.sys", kGood, 0664)); },
+       "", writable},
       {"other-writable", [&] { return Write("other.sys", kGood, 0646); }, "", writable},
       {"a link to a group-writable file",
        [&] {
-         const std::string target = Write("gtarget.sys", kGood, 0620);
+         const std::string target = Shared(Write("gtarget.sys", kGood, 0620));
          fs::create_symlink(target, Dir() + "glink.sys");
          return Dir() + "glink.sys";
        },
        "", writable},
   };
+  if (GroupIsOwnersAlone(geteuid(), getegid())) {
+    // A umask of 002 with a private user group: nobody else is in the group.
+    cases.push_back({"group-writable, the owner's private group",
+                     [&] { return Write("private.sys", kGood, 0664); }, kGood, ""});
+  }
   if (geteuid() == 0) {
     // Only root can give a file away.
     cases.push_back({"owned by another user",
@@ -175,7 +201,7 @@ TEST_F(ReadSystemFileBytesTest, AtStartUpARefusedFileEndsTheProgramWithItsReason
 
 // Every reader goes through the same check.
 TEST_F(ReadSystemFileBytesTest, EveryReaderRefusesAnUnsafeFile) {
-  const std::string path = Write("kivra.sys", kGood, 0664);
+  const std::string path = Write("kivra.sys", kGood, 0666);
   RecordingMessages messages;
   StyleState st;
   st.SelectedStyleIndex = 0;
