@@ -44,7 +44,13 @@ enum class Msg {
   kNoSaveDialog,
   kNoJumpScripts,      // "%1 アプリでのジャンプの方法が正しく指定されていません"
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
-  kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
+  kReadingTargetLeftFront,
+  kJumpStoppedByEscape,
+  kReadingStoppedByEscape,
+  kJumpStoppedByKey,
+  kReadingStoppedByKey,
+  kClipboardTooLarge,  // formats of the user's clipboard too large to keep: no jump
+  kReadingClipboardTooLarge,
   // The list.
   kDataBroken,
   kDataOrListBroken,
