@@ -22,6 +22,7 @@ constexpr int kBeepAtRound = 10;  // two seconds
 const char kClipboardDocumentName[] = "clipboard.txt";
 
 void Fail(AcquireContext& ctx, Msg message) {
+  if (ctx.giveClipboardBack) ctx.giveClipboardBack();
   ctx.messages.ShowMessage(Message(message), Topmost::Suspend);
   ctx.setStartEnabled(true);
 }
@@ -80,7 +81,7 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
 
     bool readClipboard = targetIsClipboard || documentSource == SourceClipboard();
     if (documentSource == SourceApplication() && !targetIsClipboard) {
-      AppReadOutcome app;
+      AppReadResult app;
       if (ctx.readFromApplication)
         app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle);
       // The wait time is loaded before anything can fail, and kept.

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "common/user_messages.h"
+#include "acquire/application/read_from_application.h"
 #include "common/run_state.h"
 #include "platform/ports.h"
 #include "userfiles/private_temp_dir.h"
 
 namespace kivra {
-
-// What reading from an application reports back.
-struct AppReadOutcome {
-  bool ok = false;
-  bool usedFileOutput = false;  // the application wrote the file itself
-  int32_t waitTime = 0;
-  std::string filePath;  // the file it wrote (file output only)
-};
 
 struct AcquireContext {
   IClipboard& clipboard;
@@ -29,13 +22,16 @@ struct AcquireContext {
   // Shows the file-open dialog; the chosen path, or empty after Cancel.
   std::function<std::string()> chooseFile;
   // Drives the target application (jump target name, window title).
-  std::function<AppReadOutcome(const std::string&, const std::string&)> readFromApplication;
+  std::function<AppReadResult(const std::string&, const std::string&)> readFromApplication;
   // The clipboard's text is written here for the Start to read; the caller
   // removes it once read.
   PrivateTempDir* tempDir = nullptr;
   // Called once the text an application copied at the program's request has
   // been read from the clipboard.
   std::function<void()> clipboardTaken;
+  // Puts the user's clipboard back now, before a failure message (see
+  // AppReadContext::giveClipboardBack).
+  std::function<void()> giveClipboardBack = {};
 };
 
 // The items of the input source list (code page 932).

@@ -70,8 +70,24 @@ constexpr MessageEntry kTable[] = {
     {Msg::kNoJumpScripts, "%1 アプリでのジャンプの方法が正しく指定されていません"},
     {Msg::kTargetLeftFront,
      "%1 が前面でなくなったため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
+    {Msg::kReadingTargetLeftFront,
+     "%1 が前面でなくなったため、読み込みを中止しました。\r\nキーはそれ以上送っていません"},
+    {Msg::kJumpStoppedByEscape,
+     "Esc キーが押されたため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
+    {Msg::kReadingStoppedByEscape,
+     "Esc キーが押されたため、読み込みを中止しました。\r\nキーはそれ以上送っていません"},
+    {Msg::kJumpStoppedByKey,
+     "キーが押されたため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
+    {Msg::kReadingStoppedByKey,
+     "キーが押されたため、読み込みを中止しました。\r\nキーはそれ以上送っていません"},
     {Msg::kClipboardTooLarge,
-     "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\n%1"},
+     "クリップボードの内容が大きすぎて元に戻せないため、ジャンプしませんでした。\r\n"
+     "クリップボードを空にするか別の内容をコピーしてから、もう一度どうぞ。\r\n"
+     "大きすぎる形式: %1"},
+    {Msg::kReadingClipboardTooLarge,
+     "クリップボードの内容が大きすぎて元に戻せないため、読み込みを始めませんでした。\r\n"
+     "クリップボードを空にするか別の内容をコピーしてから、もう一度どうぞ。\r\n"
+     "大きすぎる形式: %1"},
     {Msg::kNoTypeableReadingsDir,
      "ファイル出力で読み込む先のフォルダがありません。\r\n"
      "保存ダイアログに打ち込むパスは半角英数字（ASCII）だけでなければなりません。\r\n"

@@ -58,7 +58,13 @@ enum class Msg {
   kNoSaveDialog,
   kNoJumpScripts,      // "%1 アプリでのジャンプの方法が正しく指定されていません"
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
-  kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
+  kReadingTargetLeftFront,
+  kJumpStoppedByEscape,
+  kReadingStoppedByEscape,
+  kJumpStoppedByKey,
+  kReadingStoppedByKey,
+  kClipboardTooLarge,  // formats of the user's clipboard too large to keep: no jump
+  kReadingClipboardTooLarge,
   kNoTypeableReadingsDir,  // no folder whose path the save dialog can be typed
   kCannotMakeReadingsDir,  // "%1 を作れないか、書き込めません"
   kCannotMakeTempDir,      // the private temporary directory

@@ -6,11 +6,31 @@
 
 namespace kivra {
 
-void TellClipboardTooLarge(const ClipboardKeeper& keeper, IUserMessages& messages) {
-  if (keeper.TooLarge().empty()) return;
+bool TellClipboardTooLarge(const ClipboardKeeper& keeper, IUserMessages& messages, Borrower who) {
+  if (keeper.TooLarge().empty()) return false;
   std::string mimes;
   for (const std::string& m : keeper.TooLarge()) mimes += (mimes.empty() ? "" : ", ") + m;
-  messages.ShowMessage(MessageWith(Msg::kClipboardTooLarge, {mimes}), Topmost::Suspend);
+  const Msg id = who == Borrower::kJump ? Msg::kClipboardTooLarge : Msg::kReadingClipboardTooLarge;
+  messages.ShowMessage(MessageWith(id, {mimes}), Topmost::Suspend);
+  return true;
+}
+
+std::optional<std::string> StopMessage(ScriptStatus why, Borrower who,
+                                       const std::string& targetTitle) {
+  const bool jump = who == Borrower::kJump;
+  switch (why) {
+    case ScriptStatus::kFocusLeft:
+      return MessageWith(jump ? Msg::kTargetLeftFront : Msg::kReadingTargetLeftFront,
+                         {targetTitle});
+    case ScriptStatus::kEscape:
+      return Message(jump ? Msg::kJumpStoppedByEscape : Msg::kReadingStoppedByEscape);
+    case ScriptStatus::kUserKey:
+      return Message(jump ? Msg::kJumpStoppedByKey : Msg::kReadingStoppedByKey);
+    case ScriptStatus::kDone:
+    case ScriptStatus::kProgramEnding:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kivra

@@ -9,6 +9,7 @@
 #include "config/sys_keys.h"
 #include "config/target_keys.h"
 #include "jump/clipboard_too_large.h"
+#include "vbfunc/key_gate.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"
 #include "vbfunc/activate_app_window.h"
@@ -76,13 +77,6 @@ std::string ClipboardTextFor(const std::string& cp932, const std::string* asWrit
   return Cp932ToUtf8(cp932);
 }
 
-bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess) {
-  const WindowId front = desktop.ForegroundWindow();
-  if (front == 0) return false;
-  if (front == target) return true;
-  return targetProcess != 0 && desktop.WindowProcessId(front) == targetProcess;
-}
-
 int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
   if (text.empty()) return 0;
   int count = 0;
@@ -124,19 +118,18 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
     return;
   }
 
-  // Every format of the user's clipboard; put back on every way out.
+  // Every format of the user's clipboard; put back on every way out. One
+  // that could not be kept stops the jump before anything is touched.
   ClipboardKeeper keeper(ctx.clipboard);
+  if (TellClipboardTooLarge(keeper, ctx.messages, Borrower::kJump)) return;
   ctx.clipboard.Clear();
   keeper.MarkOurs();
-  struct TellWhatWasTooLarge {
-    ClipboardKeeper& keeper;
-    IUserMessages& messages;
-    ~TellWhatWasTooLarge() {
-      if (keeper.TooLarge().empty() || std::uncaught_exceptions() > 0) return;
-      keeper.Restore();
-      TellClipboardTooLarge(keeper, messages);
-    }
-  } tell{keeper, ctx.messages};
+  // The clipboard is back before a message is shown: the box lets the user
+  // copy something meanwhile, which then stays.
+  const auto fail = [&](const std::string& message) {
+    keeper.Restore();
+    ctx.messages.ShowMessage(message, Topmost::Suspend);
+  };
 
   const std::vector<std::string> keys = ReadTargetKeys(
       ctx.systemFilePath, JumpTargetName,
@@ -145,16 +138,10 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   const std::string& searchScript = keys[1];
   const std::string& repeatScript = keys[2];
   const std::string& afterScript = keys[3];
-  if (headScript.empty() || searchScript.empty()) {
-    ctx.messages.ShowMessage(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}),
-                             Topmost::Suspend);
-    return;
-  }
-  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0)) {
-    ctx.messages.ShowMessage(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}),
-                             Topmost::Suspend);
-    return;
-  }
+  if (headScript.empty() || searchScript.empty())
+    return fail(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}));
+  const ActivatedWindow activated = ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0);
+  if (!activated) return fail(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}));
 
   std::string searchText = rowText;
   if (model.TreeDiagramFlag) {
@@ -165,31 +152,24 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
   const int n = CountRowsContaining(rows, row, searchText);
 
-  // Keys go only to the window brought forward or to another window of its
-  // process (a find dialog may be a top-level window of its own); checked
-  // before every part, as the user may switch windows meanwhile.
-  const WindowId target = ctx.desktop.ForegroundWindow();
-  const uint32_t targetProcess = ctx.desktop.WindowProcessId(target);
-  const auto sendIfTargetInFront = [&](const std::string& script) {
-    if (!TargetInFront(ctx.desktop, target, targetProcess)) return false;
-    SendKeyScript(ctx.desktop, script);
-    return true;
-  };
-  const auto stop = [&] {
-    keeper.Restore();
-    ctx.messages.ShowMessage(MessageWith(Msg::kTargetLeftFront, {TargetWindowTitle}),
-                             Topmost::Suspend);
-  };
-
   ctx.clipboard.SetTextUtf8(ClipboardTextFor(searchText, asWritten));
   keeper.MarkOurs();
-  if (!sendIfTargetInFront(headScript)) return stop();
-  ctx.waiter.Wait(kAfterHeadScriptMs);
-  if (!sendIfTargetInFront(searchScript)) return stop();
-  ctx.waiter.Wait(kAfterSearchScriptMs);
-  for (int i = 1; i < n; ++i)
-    if (!sendIfTargetInFront(repeatScript)) return stop();
-  if (!sendIfTargetInFront(afterScript)) return stop();
+  // Every key of every script goes only to the window brought forward or to
+  // another window of its process (a find dialog may be a top-level window
+  // of its own); the first stop ends the whole jump.
+  KeyGate gate(ctx.desktop, activated.target);
+  SendKeyScript(gate, headScript);
+  gate.Pause(ctx.waiter, kAfterHeadScriptMs);
+  SendKeyScript(gate, searchScript);
+  gate.Pause(ctx.waiter, kAfterSearchScriptMs);
+  for (int i = 1; i < n && !gate.Stopped(); ++i) SendKeyScript(gate, repeatScript);
+  SendKeyScript(gate, afterScript);
+  if (gate.Stopped()) {
+    const std::optional<std::string> why = StopMessage(gate.Reason(), Borrower::kJump, TargetWindowTitle);
+    keeper.Restore();
+    if (why) ctx.messages.ShowMessage(*why, Topmost::Suspend);
+    return;
+  }
 
   if (keeper.HadContent()) {
     // The target may still be pasting the heading: keep serving it.

@@ -27,7 +27,8 @@ struct JumpContext {
 };
 
 // Pauses after the to-the-top and the search scripts. They pump events, so
-// the target's paste of the heading is answered meanwhile.
+// the target's paste of the heading is answered meanwhile, and watch the
+// keyboard and the foreground like the keys do.
 inline constexpr int kAfterHeadScriptMs = 1;
 inline constexpr int kAfterSearchScriptMs = 1;
 // The outliner whose search box takes at most 32 bytes.
@@ -39,10 +40,6 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
                    const std::vector<std::string>& rows, int row,
                    const std::string& JumpTargetName, const std::string& TargetWindowTitle,
                    const std::function<int(int)>& rowToItem);
-
-// Whether the foreground window is `target` or another window of its process
-// (targetProcess 0: unknown, only the window itself counts).
-bool TargetInFront(IDesktop& desktop, WindowId target, uint32_t targetProcess);
 
 // How many rows from 0 up to and including `row` contain `text`, byte-wise;
 // an empty text is in no row.

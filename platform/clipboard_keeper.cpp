@@ -24,12 +24,12 @@ ClipboardKeeper::~ClipboardKeeper() {
   }
 }
 
-void ClipboardKeeper::MarkOurs() { ours_ = clipboard_.ChangeCount(); }
+void ClipboardKeeper::MarkOurs() { ours_ = clipboard_.OwnerStamp(); }
 
 void ClipboardKeeper::Restore() {
   if (!pending_) return;
   pending_ = false;
-  if (!ours_ || clipboard_.ChangeCount() != *ours_) return;
+  if (!ours_ || clipboard_.OwnerStamp() != *ours_) return;
   clipboard_.SetFormats(saved_);
 }
 

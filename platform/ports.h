@@ -32,9 +32,11 @@ class IClipboard {
   virtual std::string FormatBytes(const std::string& mime) = 0;
   // Puts exactly these formats on the clipboard (none: empties it).
   virtual void SetFormats(const std::vector<ClipboardFormat>& formats) = 0;
-  // Moves on every change of the content, by this program or any other, so
-  // that a change by someone else can be told from the program's own.
-  virtual uint64_t ChangeCount() = 0;
+  // Who holds the clipboard at the moment of the call, as the display server
+  // itself says (never learnt from change notices, which may still be on
+  // their way): two equal stamps mean that nobody, this program included,
+  // took or emptied the clipboard in between.
+  virtual uint64_t OwnerStamp() = 0;
 };
 
 // Every wait keeps the program's own events flowing (except user input), so

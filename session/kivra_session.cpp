@@ -67,9 +67,9 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
     AppReadContext app{ports_.desktop,  ports_.clipboard, ports_.waiter,
                        ports_.messages, setStartEnabled,  systemFilePath_,
                        acquire.clipboardTaken,
-                       [this] { return NewReadingPath(ports_.environment, std::time(nullptr)); }};
-    const AppReadResult r = ReadFromApplication(app, target, title);
-    return AppReadOutcome{r.ok, r.usedFileOutput, r.waitTime, r.filePath};
+                       [this] { return NewReadingPath(ports_.environment, std::time(nullptr)); },
+                       acquire.giveClipboardBack};
+    return ReadFromApplication(app, target, title);
   };
   // The clipboard's text is on disk only until it has been read, whatever
   // becomes of this Start.
@@ -79,18 +79,21 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   } removeWhenRead{tempDir_};
   // Reading from an application borrows the clipboard: the user's comes back
   // once the text is read, or on any failure.
+  // A format too large to keep stops the reading before anything is touched.
   std::optional<ClipboardKeeper> keeper;
   if (choice.documentSource == SourceApplication() &&
       choice.jumpTargetName != SourceClipboard()) {
     keeper.emplace(ports_.clipboard);
+    if (TellClipboardTooLarge(*keeper, ports_.messages, Borrower::kReading)) {
+      screen.SetStartEnabled(true);
+      return;
+    }
     acquire.clipboardTaken = [&keeper] { keeper->MarkOurs(); };
+    acquire.giveClipboardBack = [&keeper] { keeper->Restore(); };
   }
   const AcquireResult acquired =
       AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName, waitTime_);
-  if (keeper) {
-    keeper->Restore();
-    TellClipboardTooLarge(*keeper, ports_.messages);
-  }
+  if (keeper) keeper->Restore();
   if (acquired != AcquireResult::Ready) {
     screen.SetStartEnabled(true);
     return;

@@ -1,6 +1,7 @@
 #include "userfiles/private_temp_dir.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,13 +42,45 @@ std::string MakeInRuntimeDir(const std::string& runtimeDir) {
   return MakeTemp(named + "-XXXXXX");
 }
 
+// The process a name kivra-<pid> or kivra-<pid>-XXXXXX was made for; 0 when
+// the name is not of that form.
+pid_t HolderOf(const std::string& name) {
+  static const std::string kPrefix = "kivra-";
+  if (name.rfind(kPrefix, 0) != 0) return 0;
+  size_t i = kPrefix.size();
+  long pid = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000; ++i)
+    pid = pid * 10 + (name[i] - '0');
+  if (i == kPrefix.size() || pid <= 0 || pid >= 100000000) return 0;
+  if (i < name.size() && name[i] != '-') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A holder that was killed or crashed left its directory, with the user's
+// clipboard text in it. Only this user's private directories of processes
+// that no longer exist go; a live process of that number keeps its own.
+void RemoveStaleDirs(const std::string& runtimeDir) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(runtimeDir, error), end; !error && it != end;
+       it.increment(error)) {
+    const pid_t holder = HolderOf(it->path().filename().string());
+    if (holder == 0 || kill(holder, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = it->path().string();
+    if (!IsOurPrivateDir(path)) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+}
+
 [[noreturn]] void Throw(const std::string& path, Msg message) {
   throw FileError(MessageWith(message, {Utf8ToCp932(path)}));
 }
 
 }  // namespace
 
-PrivateTempDir::PrivateTempDir(UserEnvironment env) : env_(std::move(env)) {}
+PrivateTempDir::PrivateTempDir(UserEnvironment env) : env_(std::move(env)) {
+  if (IsAbsolutePath(env_.xdgRuntimeDir)) RemoveStaleDirs(env_.xdgRuntimeDir);
+}
 
 PrivateTempDir::~PrivateTempDir() {
   if (path_.empty()) return;

@@ -13,6 +13,8 @@ namespace kivra {
 
 class PrivateTempDir {
  public:
+  // Removes what killed or crashed holders left in the runtime directory:
+  // this user's private directories whose process no longer exists.
   explicit PrivateTempDir(UserEnvironment env);
   ~PrivateTempDir();  // removes the directory and everything in it
   PrivateTempDir(const PrivateTempDir&) = delete;

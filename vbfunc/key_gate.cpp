@@ -1,41 +1,78 @@
 #include "vbfunc/key_gate.h"
 
+#include <algorithm>
+
 #include "vbfunc/script_stop.h"
 
 namespace kivra {
 
-bool KeyGate::MayGoOn() {
-  if (status_ == ScriptStatus::kDone) status_ = Check();
-  return status_ == ScriptStatus::kDone;
+bool KeyGate::Belongs(WindowId foreground) {
+  return target_.window == 0 || (foreground != 0 && foreground == admitted_) ||
+         BelongsToTarget(Inner(), target_, foreground);
 }
 
-ScriptStatus KeyGate::Check() {
+ScriptStatus KeyGate::CheckNow(WindowId foreground) {
   if (ScriptStopRequested()) return ScriptStatus::kProgramEnding;
   const UserKeys held = Inner().UserHeldKeys();
   if (held.escapeHeld) return ScriptStatus::kEscape;
   if (held.anyHeld) return ScriptStatus::kUserKey;
-  if (!TargetHasFocus(Inner(), target_)) return ScriptStatus::kFocusLeft;
+  if (!Belongs(foreground)) return ScriptStatus::kFocusLeft;
   return ScriptStatus::kDone;
 }
 
-void KeyGate::KeyDown(uint8_t virtualKey) {
-  if (!MayGoOn()) return;
-  // The check just made may be overtaken by the window manager moving the
-  // focus before the key is handled; under the focus lock the foreground is
-  // looked at again and the key handled with no one acting in between.
-  if (target_.window != 0) {
-    Inner().LockFocus(true);
-    if (!BelongsToTarget(Inner(), target_, Inner().ForegroundWindow())) {
-      Inner().LockFocus(false);
-      status_ = ScriptStatus::kFocusLeft;
-      return;
+bool KeyGate::MayGoOn() {
+  if (status_ != ScriptStatus::kDone) return false;
+  WindowId foreground = Inner().ForegroundWindow();
+  // A foreground of no window (the window manager between two windows, a
+  // dialog opening) is given a moment to settle before it counts.
+  if (foreground == 0 && target_.window != 0) {
+    const int64_t deadline = Inner().NowMs() + kForegroundSettleMs;
+    while (foreground == 0 && Inner().NowMs() < deadline) {
+      Inner().PumpStep();
+      foreground = Inner().ForegroundWindow();
     }
-    Inner().KeyDown(virtualKey);
-    Inner().LockFocus(false);
-  } else {
-    Inner().KeyDown(virtualKey);
   }
-  ++down_[virtualKey];
+  status_ = CheckNow(foreground);
+  return status_ == ScriptStatus::kDone;
+}
+
+bool KeyGate::KeyboardStillFree() {
+  if (status_ != ScriptStatus::kDone) return false;
+  const ScriptStatus now = CheckNow(target_.window);
+  // The foreground is not asked here: the caller watches it itself.
+  if (now != ScriptStatus::kFocusLeft) status_ = now;
+  return status_ == ScriptStatus::kDone;
+}
+
+bool KeyGate::Pause(IWaiter& waiter, int ms) {
+  const int64_t end = waiter.NowMs() + std::max(ms, 0);
+  while (MayGoOn()) {
+    const int64_t left = end - waiter.NowMs();
+    if (left <= 0) return true;
+    waiter.Wait(static_cast<int>(std::min<int64_t>(left, kPauseWatchMs)));
+  }
+  return false;
+}
+
+template <class Send>
+bool KeyGate::SendChecked(Send&& send) {
+  if (!MayGoOn()) return false;
+  // Cleared on every way out: a later press of the desktop's own (a lock
+  // given back) is not this gate's to judge.
+  struct Scope {
+    IDesktop& desktop;
+    ~Scope() { desktop.SetPressCheck({}); }
+  } scope{Inner()};
+  Inner().SetPressCheck([this] {
+    status_ = CheckNow(Inner().ForegroundWindow());
+    return status_ == ScriptStatus::kDone;
+  });
+  send();
+  return !Stopped();
+}
+
+void KeyGate::KeyDown(uint8_t virtualKey) {
+  if (SendChecked([&] { Inner().KeyDown(virtualKey); })) ++down_[virtualKey];
 }
 
 void KeyGate::KeyUp(uint8_t virtualKey) {
@@ -48,8 +85,9 @@ void KeyGate::KeyUp(uint8_t virtualKey) {
 }
 
 bool KeyGate::TypeCharacter(std::string_view cp932Char) {
-  if (!MayGoOn()) return false;
-  return Inner().TypeCharacter(cp932Char);
+  bool typed = false;
+  SendChecked([&] { typed = Inner().TypeCharacter(cp932Char); });
+  return typed && !Stopped();
 }
 
 }  // namespace kivra

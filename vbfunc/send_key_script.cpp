@@ -276,21 +276,25 @@ size_t SendScriptElement(const ScriptCursor& cur, size_t p) {
   }
 }
 
-ScriptStatus SendKeyScript(IDesktop& desktop, const std::string& script,
-                           const KeyTarget& target) {
+ScriptStatus SendKeyScript(KeyGate& gate, const std::string& script) {
   // The script ends at its first NUL byte, as a C string would.
   const std::string_view bytes(script.c_str(), std::strlen(script.c_str()));
-  KeyGate gate(desktop, target);
   if (!gate.MayGoOn()) return gate.Reason();
   {
     // The locks go through the desktop itself: putting them back is the
     // user's state, due even when the script was stopped.
-    const LocksOff locks(desktop);
+    const LocksOff locks(gate.Ungated());
     const ScriptCursor cursor{gate, bytes, &gate};
     size_t p = 0;
     while (p < bytes.size() && !gate.Stopped()) p = SendScriptElement(cursor, p);
   }
   return gate.Reason();
+}
+
+ScriptStatus SendKeyScript(IDesktop& desktop, const std::string& script,
+                           const KeyTarget& target) {
+  KeyGate gate(desktop, target);
+  return SendKeyScript(gate, script);
 }
 
 }  // namespace kivra

@@ -30,12 +30,15 @@ struct ScriptCursor {
   const KeyGate* gate = nullptr;
 };
 
-// Sends a whole script: Caps Lock and Kana off, the elements, the locks back
-// as they were (on every way out). Before every key the gate asks whether it
-// may go on, with `target` as the window the keys are for (no window: any
-// foreground will do); the first "no" ends the script at once, with every
-// key it pressed released, and the status says why. Nothing is sent when it
-// cannot start.
+// Sends a whole script through the operation's gate: Caps Lock and Kana
+// off, the elements, the locks back as they were (on every way out). Before
+// every key the gate asks whether the operation may go on; the first "no"
+// ends the script at once, with every key it pressed released, and the gate
+// stays closed for every later script. Nothing is sent when it cannot start.
+ScriptStatus SendKeyScript(KeyGate& gate, const std::string& script);
+
+// The same with a gate of its own, for a single script with `target` as the
+// window the keys are for (no window: any foreground will do).
 ScriptStatus SendKeyScript(IDesktop& desktop, const std::string& script,
                            const KeyTarget& target = {});
 

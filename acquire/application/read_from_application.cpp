@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "config/target_keys.h"
 #include "config/wait_time.h"
 #include "jString/codec.h"
+#include "jump/clipboard_too_large.h"
 #include "vbfunc/activate_app_window.h"
+#include "vbfunc/key_gate.h"
 #include "vbfunc/send_key_script.h"
 
 namespace kivra {
@@ -30,6 +33,8 @@ int64_t FileSize(const std::string& path) {
 std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8); }
 
 AppReadResult Fail(AppReadContext& ctx, const std::string& message, int32_t waitTime) {
+  // The clipboard is back before the box, which lets the user copy meanwhile.
+  if (ctx.giveClipboardBack) ctx.giveClipboardBack();
   ctx.messages.ShowMessage(message, Topmost::Suspend);
   ctx.setStartEnabled(true);
   AppReadResult r;
@@ -38,21 +43,24 @@ AppReadResult Fail(AppReadContext& ctx, const std::string& message, int32_t wait
 }
 
 // Waits, pumping, until a new window of the target's process is in front:
-// the dialog that the file-output script opened. Another program's window
-// never takes the path; when the target's process is unknown, any new
-// window is taken.
-bool WaitForDialog(AppReadContext& ctx, WindowId mainWindow,
-                   const std::vector<WindowId>& windowsBefore) {
-  const uint32_t process = ctx.desktop.WindowProcessId(mainWindow);
+// the dialog that the file-output script opened, which then takes keys too.
+// Another program's window never takes the path; when the target's process
+// is unknown, any new window is taken. A key of the user's ends the wait.
+bool WaitForDialog(AppReadContext& ctx, KeyGate& gate, const std::vector<WindowId>& windowsBefore) {
+  const KeyTarget& target = gate.Target();
   const int64_t deadline = ctx.waiter.NowMs() + kSaveDialogTimeoutMs;
   for (;;) {
     const WindowId front = ctx.desktop.ForegroundWindow();
-    const bool isNew = front != 0 && front != mainWindow &&
+    const bool isNew = front != 0 && front != target.window &&
                        std::find(windowsBefore.begin(), windowsBefore.end(), front) ==
                            windowsBefore.end();
-    if (isNew && (process == 0 || ctx.desktop.WindowProcessId(front) == process)) return true;
+    if (isNew && (target.processId == 0 || ctx.desktop.WindowProcessId(front) == target.processId)) {
+      gate.Admit(front);
+      return true;
+    }
     if (ctx.waiter.NowMs() >= deadline) return false;
-    ctx.waiter.Wait(20);
+    ctx.waiter.Wait(kPauseWatchMs);
+    if (!gate.KeyboardStillFree()) return false;
   }
 }
 
@@ -119,33 +127,48 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   // The program's own window is in front as the Start begins: it comes back
   // by its id, never by a title its help window may share.
   const WindowId kivra = ctx.desktop.ForegroundWindow();
-  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0))
+  const ActivatedWindow activated = ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0);
+  if (!activated)
     return Fail(ctx, MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}), waitTime);
 
+  // Every key of every script goes only to the window brought forward or to
+  // another window of its process (its save dialog); the first stop ends
+  // the whole reading.
+  KeyGate gate(ctx.desktop, activated.target);
   AppReadResult result;
   result.waitTime = waitTime;
   if (!fileOutputScript.empty()) {
     result.usedFileOutput = true;
     result.filePath = TempFilePath;
-    const WindowId mainWindow = ctx.desktop.ForegroundWindow();
     const std::vector<WindowId> windowsBefore = ctx.desktop.WindowsTopDown();
-    SendKeyScript(ctx.desktop, fileOutputScript);
-    if (!WaitForDialog(ctx, mainWindow, windowsBefore)) {
+    SendKeyScript(gate, fileOutputScript);
+    if (!gate.Stopped() && !WaitForDialog(ctx, gate, windowsBefore) && !gate.Stopped()) {
       BringKivraBack(ctx, kivra);
       return Fail(ctx, MessageWith(Msg::kNoSaveDialog, {TargetWindowTitle}), waitTime);
     }
-    ctx.waiter.Wait(kSaveDialogSettleMs);
-    SendKeyScript(ctx.desktop, PathEntryScript(TempFilePath));
-    ctx.waiter.Wait(kAfterPathMs);
-    WaitForFile(ctx, TempFilePath);
+    gate.Pause(ctx.waiter, kSaveDialogSettleMs);
+    SendKeyScript(gate, PathEntryScript(TempFilePath));
+    gate.Pause(ctx.waiter, kAfterPathMs);
+    if (!gate.Stopped()) WaitForFile(ctx, TempFilePath);
   } else {
     ctx.clipboard.Clear();
     if (ctx.clipboardTaken) ctx.clipboardTaken();
-    SendKeyScript(ctx.desktop, selectAllScript);
-    ctx.waiter.Wait(kAfterSelectAllMs);
-    SendKeyScript(ctx.desktop, copyScript);
-    ctx.waiter.Wait(kAfterCopyMs);
-    SendKeyScript(ctx.desktop, "{LEFT}{RIGHT}");
+    SendKeyScript(gate, selectAllScript);
+    gate.Pause(ctx.waiter, kAfterSelectAllMs);
+    SendKeyScript(gate, copyScript);
+    gate.Pause(ctx.waiter, kAfterCopyMs);
+    SendKeyScript(gate, "{LEFT}{RIGHT}");
+  }
+  if (gate.Stopped()) {
+    BringKivraBack(ctx, kivra);
+    const std::optional<std::string> why =
+        StopMessage(gate.Reason(), Borrower::kReading, TargetWindowTitle);
+    if (why) return Fail(ctx, *why, waitTime);
+    if (ctx.giveClipboardBack) ctx.giveClipboardBack();
+    ctx.setStartEnabled(true);
+    AppReadResult stopped;
+    stopped.waitTime = waitTime;
+    return stopped;
   }
   BringKivraBack(ctx, kivra);
   result.ok = true;

@@ -28,6 +28,9 @@ struct AppReadContext {
   // file: the editor goes on editing the copy it saves. Throws FileError
   // (shown, nothing typed) when there is no place whose path can be typed.
   std::function<std::string()> newReadingPath;
+  // Puts the user's clipboard back now: called before a failure message,
+  // whose box lets the user copy something meanwhile.
+  std::function<void()> giveClipboardBack = {};
 };
 
 struct AppReadResult {

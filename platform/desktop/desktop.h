@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,12 @@ class IDesktop {
   // the layout into the focus window, once the target has handled its
   // pending input. False when it could not be typed (nothing was sent).
   virtual bool TypeCharacter(std::string_view cp932Char) = 0;
+  // Contract: until set again (an empty function clears it), `mayPress` runs
+  // right before every key press this desktop sends (KeyDown and the press
+  // inside TypeCharacter), under LockFocus where the desktop has a lock, and a
+  // false answer keeps that press (and TypeCharacter's whole character) from
+  // going out; it must be quick and run no events.
+  virtual void SetPressCheck(std::function<bool()> mayPress) = 0;
 };
 
 }  // namespace kivra

@@ -3,6 +3,8 @@
 // they change. A method added to IDesktop is forwarded here once.
 #pragma once
 
+#include <utility>
+
 #include "platform/desktop/desktop.h"
 
 namespace kivra {
@@ -31,6 +33,9 @@ class ForwardingDesktop : public IDesktop {
   uint16_t KeyScan(uint8_t byte) override { return inner_.KeyScan(byte); }
   bool TypeCharacter(std::string_view cp932Char) override {
     return inner_.TypeCharacter(cp932Char);
+  }
+  void SetPressCheck(std::function<bool()> mayPress) override {
+    inner_.SetPressCheck(std::move(mayPress));
   }
 
  protected:

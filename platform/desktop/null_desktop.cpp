@@ -35,6 +35,7 @@ class NullDesktop : public IDesktop {
   UserKeys UserHeldKeys() override { return {}; }
   uint16_t KeyScan(uint8_t) override { return kNoKey; }
   bool TypeCharacter(std::string_view) override { return false; }
+  void SetPressCheck(std::function<bool()>) override {}  // nothing is ever pressed
 
  private:
   std::function<void()> pump_;

@@ -73,6 +73,9 @@ class X11Desktop : public IDesktop {
   bool TypeCharacter(std::string_view cp932Char) override {
     return keyboard_.TypeCharacter(cp932Char);
   }
+  void SetPressCheck(std::function<bool()> mayPress) override {
+    keyboard_.SetPressCheck(std::move(mayPress));
+  }
 
  private:
   void Wait(int ms) {

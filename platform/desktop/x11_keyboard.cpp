@@ -42,12 +42,21 @@ Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
 }
 
 void Keyboard::KeyDown(uint8_t virtualKey) {
+  TakePendingPause();
   HandlePendingEvents();
   unsigned kc = keymap_.KeycodeForVirtualKey(virtualKey);
   if (kc == 0) kc = BorrowKeycode(virtualKey);
   if (kc == 0) return;
-  XTestFakeKeyEvent(dpy_, kc, True, CurrentTime);
-  XFlush(dpy_);
+  if (!Press(kc)) {
+    if (pressed_[kc] == 0) {
+      const auto borrowed = borrowed_.find(virtualKey);
+      if (borrowed != borrowed_.end()) {
+        ReturnKeycode(borrowed->second);
+        borrowed_.erase(borrowed);
+      }
+    }
+    return;
+  }
   ++pressed_[kc];
   downKeycode_[virtualKey] = kc;
 }
@@ -59,7 +68,10 @@ void Keyboard::KeyUp(uint8_t virtualKey) {
   XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
   XFlush(dpy_);
   if (pressed_[kc] > 0) --pressed_[kc];
-  if (IsChordKey(virtualKey)) wait_(kChordPauseMs);
+  // The pause a chord needs is taken before the next key, once the script
+  // has let go of Ctrl and Alt: a key the user types meanwhile stays a plain
+  // key, and a kill during the pause leaves no modifier down.
+  if (IsChordKey(virtualKey)) pausePending_ = true;
   const auto borrowed = borrowed_.find(virtualKey);
   if (borrowed != borrowed_.end() && pressed_[kc] == 0) {
     wait_(kRemapHoldMs);
@@ -94,6 +106,7 @@ bool Keyboard::TypeCharacter(std::string_view cp932Char) {
   const KeySymbol sym = cp < 0x100 ? cp : (0x01000000 | cp);
   const unsigned spare = keymap_.SpareKeycode();
   if (spare == 0) return false;
+  TakePendingPause();
   // Let the target take in what it was sent before, then lend the keysym to
   // the spare key for one tap, and take it back only once the target has
   // had time to read the key with it.
@@ -101,7 +114,11 @@ bool Keyboard::TypeCharacter(std::string_view cp932Char) {
   wait_(kTargetSettleMs);
   keymap_.Remap(spare, sym);
   lentForCharacter_ = spare;
-  XTestFakeKeyEvent(dpy_, spare, True, CurrentTime);
+  if (!Press(spare)) {
+    ReturnKeycode(spare);
+    XSync(dpy_, False);
+    return false;
+  }
   XTestFakeKeyEvent(dpy_, spare, False, CurrentTime);
   XSync(dpy_, False);
   wait_(kRemapHoldMs);
@@ -155,16 +172,52 @@ void Keyboard::HandlePendingEvents() {
   }
 }
 
-// A key released while Ctrl or Alt is held is a command to the target
-// (paste, open the find bar, …) that it may answer asynchronously.
-bool Keyboard::IsChordKey(uint8_t virtualKey) {
-  if (virtualKey == vk::kShift || virtualKey == vk::kControl || virtualKey == vk::kMenu)
-    return false;
+// Sends the press of `keycode` unless the press check refuses it. The check
+// and the press run under a server grab: no other client (the window
+// manager moving the focus included) acts between them, and the key is
+// delivered before the grab ends.
+bool Keyboard::Press(unsigned keycode) {
+  if (!pressCheck_) {
+    XTestFakeKeyEvent(dpy_, keycode, True, CurrentTime);
+    XFlush(dpy_);
+    return true;
+  }
+  XGrabServer(dpy_);
+  struct Ungrab {
+    Display* d;
+    ~Ungrab() {
+      XSync(d, False);
+      XUngrabServer(d);
+      XFlush(d);
+    }
+  } ungrab{dpy_};
+  if (!pressCheck_()) return false;
+  XTestFakeKeyEvent(dpy_, keycode, True, CurrentTime);
+  return true;
+}
+
+bool Keyboard::ModifierDown() {
   for (uint8_t modifier : {vk::kControl, vk::kMenu}) {
     const auto it = downKeycode_.find(modifier);
     if (it != downKeycode_.end() && pressed_[it->second] > 0) return true;
   }
   return false;
+}
+
+// A chord's pause, once no Ctrl or Alt of ours is down; a group under a
+// modifier (^(ab)) goes on without it.
+void Keyboard::TakePendingPause() {
+  if (!pausePending_ || ModifierDown()) return;
+  pausePending_ = false;
+  wait_(kChordPauseMs);
+}
+
+// A key released while Ctrl or Alt is held is a command to the target
+// (paste, open the find bar, …) that it may answer asynchronously.
+bool Keyboard::IsChordKey(uint8_t virtualKey) {
+  if (virtualKey == vk::kShift || virtualKey == vk::kControl || virtualKey == vk::kMenu)
+    return false;
+  return ModifierDown();
 }
 
 // A virtual key whose keysym has no keycode on this keymap (F13, Kanji, …)

@@ -30,6 +30,8 @@ class Keyboard {
   bool LockOn(uint8_t virtualKey);
   uint16_t Scan(uint8_t byte);
   bool TypeCharacter(std::string_view cp932Char);
+  // See IDesktop::SetPressCheck.
+  void SetPressCheck(std::function<bool()> mayPress) { pressCheck_ = std::move(mayPress); }
   UserKeys HeldByUser();
   void ReleaseAll();
 
@@ -38,6 +40,9 @@ class Keyboard {
 
  private:
   bool IsChordKey(uint8_t virtualKey);
+  bool ModifierDown();
+  void TakePendingPause();
+  bool Press(unsigned keycode);
   unsigned BorrowKeycode(uint8_t virtualKey);
   void ReturnKeycode(unsigned keycode);
 
@@ -49,6 +54,8 @@ class Keyboard {
   std::map<uint8_t, unsigned> downKeycode_;  // virtual key → keycode it went down on
   std::map<uint8_t, unsigned> borrowed_;     // virtual key → spare keycode lent to it
   unsigned lentForCharacter_ = 0;            // spare keycode lent to a typed character
+  bool pausePending_ = false;                // a chord went out; pause before the next key
+  std::function<bool()> pressCheck_;
 };
 
 }  // namespace kivra::x11

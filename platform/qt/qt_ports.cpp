@@ -1,5 +1,7 @@
 #include "platform/qt/qt_ports.h"
 
+#include "platform/qt/clipboard_owner.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,8 +12,9 @@
 
 namespace kivra {
 
-// Counts the clipboard's change notices; Qt sends one for the program's own
-// changes at once and for another owner's as its event arrives.
+// Counts the clipboard's change notices, where the owner cannot be asked.
+// Qt sends one for the program's own changes at once and for another
+// owner's only as its event arrives.
 class QtClipboard::Watch : public QObject {
  public:
   Watch() {
@@ -48,7 +51,14 @@ void QtClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
   QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
 }
 
-uint64_t QtClipboard::ChangeCount() { return watch_->changes; }
+uint64_t QtClipboard::OwnerStamp() {
+  // On X11 the owner's window decides: the server's answer now, whatever
+  // notices are still on their way. One application taking the clipboard
+  // again from the same window in between is not told apart, so the callers
+  // keep that moment short.
+  if (const std::optional<uint64_t> owner = ClipboardSelectionOwner()) return *owner;
+  return watch_->changes;
+}
 
 bool QtClipboard::HasText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -16,7 +16,7 @@ class QtClipboard : public IClipboard {
   std::vector<std::string> Formats() override;
   std::string FormatBytes(const std::string& mime) override;
   void SetFormats(const std::vector<ClipboardFormat>& formats) override;
-  uint64_t ChangeCount() override;
+  uint64_t OwnerStamp() override;
 
  private:
   class Watch;

@@ -14,8 +14,18 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 void (*g_atOnce)() noexcept = nullptr;
+volatile sig_atomic_t g_asked = 0;
 
 void OnSignal(int signalNumber) {
+  // A second request means the orderly way out is stuck: the program ends
+  // now, by the signal's own default action. What it still held is given
+  // back at the next start.
+  if (g_asked != 0) {
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+    return;
+  }
+  g_asked = 1;
   const int savedErrno = errno;
   if (g_atOnce != nullptr) g_atOnce();
   const char byte = static_cast<char>(signalNumber);

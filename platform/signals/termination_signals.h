@@ -12,7 +12,8 @@ namespace kivra {
 // must be async-signal-safe: it can tell a running script to stop before its
 // next key), and the application's event loop is then asked to quit from a
 // socket notifier on a self-pipe. `parent` owns the notifier. False when
-// the pipe or a handler could not be set up.
+// the pipe or a handler could not be set up. A second signal ends the
+// program at once, by the signal's default action.
 bool QuitOnTerminationSignals(QObject* parent, void (*atOnce)() noexcept);
 
 }  // namespace kivra

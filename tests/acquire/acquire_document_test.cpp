@@ -66,7 +66,7 @@ class AcquireTest : public ::testing::Test {
   FakeWaiter waiter;
   std::vector<bool> startEnabled;  // every change of btnStart, in order
   std::vector<std::string> appCalls;
-  AppReadOutcome appOutcome;
+  AppReadResult appOutcome;
   std::string chosenFile;
   int dialogs = 0;
   AcquireContext ctx{clipboard,

@@ -49,9 +49,9 @@ TEST(QtClipboardPort, AChangeByAnotherProgramIsSeenAndKept) {
   ClipboardKeeper keeper(clipboard);
   clipboard.SetTextUtf8("heading");
   keeper.MarkOurs();
-  const uint64_t ours = clipboard.ChangeCount();
+  const uint64_t ours = clipboard.OwnerStamp();
   PutAsAnotherProgram({{"text/plain", "copied meanwhile"}});
-  EXPECT_NE(clipboard.ChangeCount(), ours);
+  EXPECT_NE(clipboard.OwnerStamp(), ours);
   keeper.Restore();
   EXPECT_EQ(clipboard.TextUtf8(), "copied meanwhile");
 }

@@ -80,6 +80,16 @@ inline xcb_window_t FindClient(const QString& title) {
   return 0;
 }
 
+// Starts a program with arguments; its PID, or 0.
+inline pid_t SpawnArgs(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
+  return pid;
+}
+
 inline pid_t SpawnProgram(const std::string& path) {
   pid_t pid = 0;
   const char* args[] = {path.c_str(), nullptr};

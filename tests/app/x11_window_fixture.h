@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/forwarding_desktop.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
@@ -25,10 +27,26 @@ namespace kivra::testing {
 // The session RunOnX11Session starts.
 inline xsession::X11Session* x11Session = nullptr;
 
+// The real desktop with a hand of the test's on it: `act` runs once, right
+// before the `atKey`-th key the program sends goes down (counted over every
+// script), as the user or another program acting between two keys would.
+class HandOnTheKeyboard : public ForwardingDesktop {
+ public:
+  explicit HandOnTheKeyboard(IDesktop& inner) : ForwardingDesktop(inner) {}
+  void KeyDown(uint8_t virtualKey) override {
+    if (act && ++downs == atKey) act();
+    ForwardingDesktop::KeyDown(virtualKey);
+  }
+  int atKey = 0;
+  int downs = 0;
+  std::function<void()> act;
+};
+
 class X11WindowFixture : public WindowFixture {
  protected:
   void TearDown() override {
     window.reset();
+    hand.reset();
     for (pid_t pid : editors) x11Session->Stop(pid);
     editors.clear();
     WindowFixture::TearDown();
@@ -41,11 +59,12 @@ class X11WindowFixture : public WindowFixture {
     realDesktop = CreateX11Desktop(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     ASSERT_NE(realDesktop, nullptr);
+    hand = std::make_unique<HandOnTheKeyboard>(*realDesktop);
     KivraServices s;
     s.boxes = &sink;
     s.clipboard = &realClipboard;
     s.waiter = &realWaiter;
-    s.desktop = realDesktop.get();
+    s.desktop = hand.get();
     s.programDir = dir.string() + "/";
     s.environment = Environment();
     s.helpFile = (dir / "KIVRA.hlp").string();
@@ -54,10 +73,10 @@ class X11WindowFixture : public WindowFixture {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
 
-  // Mousepad with `text` as its document; its window's title. A failure is
-  // reported when it does not start or its window does not appear.
-  QString OpenInMousepad(const std::string& text) {
-    const fs::path doc = dir / "doc.txt";
+  // Mousepad with `text` as its document `name`; its window's title. A
+  // failure is reported when it does not start or its window does not appear.
+  QString OpenInMousepad(const std::string& text, const std::string& name = "doc.txt") {
+    const fs::path doc = dir / name;
     std::ofstream(doc) << text;
     const pid_t editor = xsession::LaunchMousepad(*x11Session, doc.string());
     EXPECT_GT(editor, 0);
@@ -70,6 +89,7 @@ class X11WindowFixture : public WindowFixture {
   QtClipboard realClipboard;
   QtWaiter realWaiter;
   std::unique_ptr<IDesktop> realDesktop;
+  std::unique_ptr<HandOnTheKeyboard> hand;  // over realDesktop; the window's desktop
   std::vector<pid_t> editors;  // stopped when the test ends
 };
 

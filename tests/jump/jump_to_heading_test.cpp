@@ -215,17 +215,21 @@ TEST_F(JumpTest, ClipboardTakenMeanwhileStaysWithItsNewOwner) {
   EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "copied meanwhile"}}));
 }
 
-// A format beyond the bound is not kept, and the user is told which.
-TEST_F(JumpTest, FormatTooLargeToKeepIsNamedInAMessage) {
+// A format beyond the bound cannot be kept: the jump does not start, nothing
+// on the clipboard is touched, and the user is told which format it is.
+TEST_F(JumpTest, FormatTooLargeToKeepStopsTheJumpBeforeAnythingIsTouched) {
   clipboard.other = {{"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')},
                      {"text/html", "<p>small</p>"}};
-  Jump({"Setup"}, 0);
-  EXPECT_EQ(clipboard.All(),
-            (std::vector<ClipboardFormat>{{"text/plain", "the user's text ✓"},
-                                          {"text/html", "<p>small</p>"}}));
+  const uint64_t stamp = clipboard.OwnerStamp();
+  EXPECT_EQ(Jump({"Setup"}, 0), "");
+  EXPECT_EQ(clipboard.OwnerStamp(), stamp);
+  EXPECT_EQ(clipboard.other.size(), 2u);
+  EXPECT_EQ(desktop.ForegroundWindow(), kivra);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
-            "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
+            "クリップボードの内容が大きすぎて元に戻せないため、ジャンプしませんでした。\r\n"
+            "クリップボードを空にするか別の内容をコピーしてから、もう一度どうぞ。\r\n"
+            "大きすぎる形式: image/bmp");
 }
 
 // The foreground window is checked before every part of the scripts: once
@@ -281,28 +285,6 @@ TEST_F(JumpTest, WindowsOfTheTargetsProcessMayTakeTheFront) {
   };
   EXPECT_EQ(Jump({"Setup"}, 0), "[clear] [clip:Setup] " + kHead + " [wait 1] [put back:text/plain]");
   EXPECT_EQ(messages.shown.size(), 1u);
-}
-
-TEST(TargetInFront, TheWindowOrItsProcess) {
-  FakeDesktop d;
-  const WindowId a = d.AddWindow("A", 5).id;
-  const WindowId a2 = d.AddWindow("A dialog", 5).id;
-  const WindowId b = d.AddWindow("B", 6).id;
-  const WindowId unknown = d.AddWindow("C").id;
-  struct Case {
-    WindowId front, target;
-    uint32_t process;
-    bool inFront;
-  } cases[] = {
-      {a, a, 5, true},  {a2, a, 5, true},         {b, a, 5, false},
-      {0, a, 5, false}, {unknown, a, 0, false},   {a2, a, 0, false},
-      {unknown, unknown, 0, true},
-  };
-  for (const Case& c : cases) {
-    d.SetForeground(c.front);
-    EXPECT_EQ(TargetInFront(d, c.target, c.process), c.inFront)
-        << c.front << " " << c.target << " " << c.process;
-  }
 }
 
 TEST(CutForOutliner, KeepsWholeCharacters) {

@@ -14,6 +14,7 @@
 #include "tests/support/fake_ports.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/system_file_writer.h"
+#include "vbfunc/key_gate.h"
 #include "vbfunc/send_key_script.h"
 
 namespace kivra {
@@ -33,6 +34,15 @@ const char* const kSystemFile =
 const std::string kCtrlA = "D11 D41 U41 U11";
 const std::string kCtrlC = "D11 D43 U43 U11";
 const std::string kLeftRight = "D25 U25 D27 U27";
+
+// A pause between scripts as logged: waits of at most kPauseWatchMs, the
+// keyboard and the foreground looked at after each.
+std::string Pause(int ms) {
+  std::string log;
+  for (; ms > 0; ms -= kPauseWatchMs)
+    log += (log.empty() ? "" : " ") + ("[wait " + std::to_string(std::min(ms, kPauseWatchMs)) + "]");
+  return log;
+}
 
 class AppReadTest : public ::testing::Test {
  protected:
@@ -80,8 +90,8 @@ TEST_F(AppReadTest, SelectAllAndCopyThenKivraComesBack) {
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(r.usedFileOutput);
   EXPECT_EQ(r.waitTime, 1500);
-  EXPECT_EQ(desktop.KeyLog(), "[clear] [clear] " + kCtrlA + " [wait 10] " + kCtrlC +
-                                  " [wait 100] " + kLeftRight);
+  EXPECT_EQ(desktop.KeyLog(), "[clear] [clear] " + kCtrlA + " " + Pause(10) + " " + kCtrlC + " " +
+                                  Pause(100) + " " + kLeftRight);
   EXPECT_EQ(desktop.frontRequests, (std::vector<WindowId>{app, kivra}));
   EXPECT_EQ(desktop.ForegroundWindow(), kivra);
   EXPECT_TRUE(messages.shown.empty());
@@ -90,7 +100,8 @@ TEST_F(AppReadTest, SelectAllAndCopyThenKivraComesBack) {
 TEST_F(AppReadTest, SelectAllWithoutCopyScriptSendsAnEmptyCopy) {
   const AppReadResult r = Read("NoCopy", "Copier");
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(desktop.KeyLog(), "[clear] [clear] " + kCtrlA + " [wait 10] [wait 100] " + kLeftRight);
+  EXPECT_EQ(desktop.KeyLog(),
+            "[clear] [clear] " + kCtrlA + " " + Pause(10) + " " + Pause(100) + " " + kLeftRight);
 }
 
 TEST_F(AppReadTest, NoMethodIsReportedAfterTheClipboardWasEmptied) {
@@ -144,7 +155,7 @@ TEST_F(AppReadTest, FileOutputTypesThePathIntoTheDialogOnceItIsInFront) {
   ASSERT_NE(pathAt, std::string::npos) << log;
   EXPECT_EQ(log.find("D11 D10 D53 U53 U10 U11"), 8u);  // right after "[clear] "
   const std::string beforePath = log.substr(0, pathAt);
-  EXPECT_NE(beforePath.find("[wait 300]"), std::string::npos);
+  EXPECT_NE(beforePath.find(Pause(300)), std::string::npos);
   EXPECT_GE(waiter.now, 400);
   std::ifstream in(tempPath);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -130,18 +130,24 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
   EXPECT_EQ(clipboard.All(), users);
 }
 
-// A format of the user's too large to keep is named once the reading is
-// done; the reading itself goes on and the rest comes back.
-TEST_F(SessionTest, ReadingFromAnApplicationNamesAFormatTooLargeToKeep) {
-  clipboard.TakeByOther({{"text/plain", "mine"},
-                         {"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')}});
+// A format of the user's too large to keep stops the reading before
+// anything is touched: no key, the clipboard whole, one message naming it.
+TEST_F(SessionTest, AFormatTooLargeToKeepStopsTheReadingBeforeAnythingIsTouched) {
+  const std::vector<ClipboardFormat> users = {
+      {"text/plain", "mine"}, {"image/bmp", std::string(ClipboardKeeper::kLimitBytes, 'x')}};
+  clipboard.TakeByOther(users);
+  const uint64_t stamp = clipboard.OwnerStamp();
   AddCopier();
   Start("章と条", "アプリケーション", "Copier");
-  EXPECT_EQ(session.Model().OutlineItemCount, 2);
-  EXPECT_EQ(clipboard.All(), (std::vector<ClipboardFormat>{{"text/plain", "mine"}}));
+  EXPECT_EQ(session.Model().OutlineItemCount, 0);
+  EXPECT_EQ(desktop.KeyLog(), "[taken]");  // the user's copy, nothing after it
+  EXPECT_EQ(clipboard.OwnerStamp(), stamp);
+  EXPECT_EQ(clipboard.All(), users);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
-            "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\nimage/bmp");
+            "クリップボードの内容が大きすぎて元に戻せないため、読み込みを始めませんでした。\r\n"
+            "クリップボードを空にするか別の内容をコピーしてから、もう一度どうぞ。\r\n"
+            "大きすぎる形式: image/bmp");
 }
 
 // A jump from a UTF-8 file gives back each heading as the file wrote it;

@@ -127,7 +127,21 @@ void FakeDesktop::PumpStep() {
   if (onPump) onPump();
 }
 
+bool FakeDesktop::PressAllowed() {
+  if (beforePress) beforePress();
+  if (!pressCheck_) return true;
+  LockFocus(true);
+  ++checksUnderLock;
+  const bool allowed = pressCheck_();
+  LockFocus(false);
+  return allowed;
+}
+
 void FakeDesktop::KeyDown(uint8_t virtualKey) {
+  if (!PressAllowed()) {
+    log_.push_back("-" + Hex(virtualKey));
+    return;
+  }
   log_.push_back("D" + Hex(virtualKey));
   ++held_[virtualKey];
   if (onKeyDown) onKeyDown(virtualKey);
@@ -156,6 +170,10 @@ uint16_t FakeDesktop::KeyScan(uint8_t byte) {
 
 bool FakeDesktop::TypeCharacter(std::string_view cp932Char) {
   if (typingFails) return false;
+  if (!PressAllowed()) {
+    log_.push_back("-C");
+    return false;
+  }
   std::string e = "C";
   for (char c : cp932Char) e += Hex(static_cast<unsigned char>(c));
   log_.push_back(e);

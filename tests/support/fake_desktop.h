@@ -88,6 +88,15 @@ class FakeDesktop : public IDesktop {
   UserKeys UserHeldKeys() override { return userKeys; }
   uint16_t KeyScan(uint8_t byte) override;
   bool TypeCharacter(std::string_view cp932Char) override;
+  // The check runs before every press under the focus lock, as on a real
+  // desktop; a refused press is logged as "-" with its key ("-C" for a
+  // character) and not sent.
+  void SetPressCheck(std::function<bool()> mayPress) override { pressCheck_ = std::move(mayPress); }
+  bool HasPressCheck() const { return static_cast<bool>(pressCheck_); }
+  int checksUnderLock = 0;
+  // Runs right before each press is checked: the world moving between a
+  // caller's own look at it and the key.
+  std::function<void()> beforePress;
 
   static constexpr int64_t kMsPerPump = 5;
 
@@ -101,6 +110,8 @@ class FakeDesktop : public IDesktop {
   std::vector<std::string> log_;
   std::map<uint8_t, int> held_;
   std::map<uint8_t, uint16_t> layout_;
+  bool PressAllowed();
+  std::function<bool()> pressCheck_;
 };
 
 }  // namespace kivra

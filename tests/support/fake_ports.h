@@ -59,7 +59,7 @@ class FakeClipboard : public IClipboard {
     for (const ClipboardFormat& f : formats) mimes += (mimes.empty() ? "" : ",") + f.mime;
     Note("[put back:" + mimes + "]");
   }
-  uint64_t ChangeCount() override { return changes; }
+  uint64_t OwnerStamp() override { return changes; }
   void TakeByOther(const std::vector<ClipboardFormat>& formats) {
     Put(formats);
     Note("[taken]");

@@ -2,6 +2,7 @@
 // its modes, a planted link refused, one directory per holder, nothing left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,39 @@ TEST_F(PrivateTemp, NameWithASlashIsRefused) {
   PrivateTempDir temp(env);
   EXPECT_THROW(temp.WriteNewFile("../escape.txt", "x"), FileError);
   EXPECT_FALSE(fs::exists(fs::path(env.xdgRuntimeDir) / "escape.txt"));
+}
+
+// A process that has ended: its number is free (until the system reuses it).
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What a killed holder left is removed at the next start; a live process's
+// directory, a link and names of other forms stay.
+TEST_F(PrivateTemp, DirectoriesOfEndedHoldersAreRemovedAtTheNextStart) {
+  const fs::path runtime = base / "runtime";
+  const pid_t ended = EndedProcess();
+  const fs::path stale = runtime / ("kivra-" + std::to_string(ended));
+  const fs::path staleSuffixed = runtime / ("kivra-" + std::to_string(ended) + "-Ab12Cd");
+  const fs::path live = runtime / ("kivra-" + std::to_string(getppid()));
+  const fs::path link = runtime / ("kivra-" + std::to_string(EndedProcess()));
+  const fs::path other = runtime / "kivra-keyboard-0";
+  for (const fs::path& d : {stale, staleSuffixed, live, other}) {
+    fs::create_directory(d);
+    fs::permissions(d, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(d / "clipboard.txt") << "the user's text";
+  }
+  fs::create_directory_symlink(live, link);
+
+  PrivateTempDir next(env);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(staleSuffixed));
+  EXPECT_TRUE(fs::exists(live / "clipboard.txt"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(other / "clipboard.txt"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/fake_desktop.h"
+#include "tests/support/fake_ports.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/send_key_script.h"
 
@@ -14,6 +15,7 @@ namespace kivra {
 namespace {
 
 constexpr uint32_t kEditorPid = 10, kOtherPid = 20;
+
 
 // An editor (the target), another window of the editor's process (its find
 // dialog) and a window of someone else, with the editor in front.
@@ -128,15 +130,53 @@ TEST(KeyGate, ForegroundOfNoWindowIsWaitedForBeforeItCounts) {
   EXPECT_EQ(v.d.KeyLog(), "D41 U41");
 }
 
-TEST(KeyGate, EveryKeyGoesDownUnderTheFocusLock) {
-  // The foreground check and the key must see the same window: the key is
-  // sent while no one else can move the focus, and the lock is let go after.
+TEST(KeyGate, EveryPressIsCheckedUnderTheFocusLock) {
+  // The foreground check and the key must see the same window: the desktop
+  // asks the gate right before each press, under its lock; the check is
+  // taken away again once the key is out.
   World w;
-  int lockedDowns = 0;
-  w.d.onKeyDown = [&](uint8_t) { lockedDowns += w.d.focusLocked ? 1 : 0; };
   EXPECT_EQ(SendKeyScript(w.d, "^{DOWN 3}", w.target), ScriptStatus::kDone);
-  EXPECT_EQ(lockedDowns, 4);
+  EXPECT_EQ(w.d.checksUnderLock, 4);
   EXPECT_FALSE(w.d.focusLocked);
+  EXPECT_FALSE(w.d.HasPressCheck());
+}
+
+// The focus moving after the gate's own look and before the press: the
+// desktop's check under the lock holds the key back, and the operation
+// stops there for good, later scripts included.
+TEST(KeyGate, FocusMovedJustBeforeThePressHoldsItBackAndEveryLaterScript) {
+  World w;
+  KeyGate gate(w.d, w.target);
+  int presses = 0;
+  w.d.beforePress = [&] {
+    if (++presses == 3) w.d.SetForeground(w.other);
+  };
+  EXPECT_EQ(SendKeyScript(gate, "^ab"), ScriptStatus::kFocusLeft);
+  w.d.SetForeground(w.editor);
+  EXPECT_EQ(SendKeyScript(gate, "cd"), ScriptStatus::kFocusLeft);
+  EXPECT_EQ(w.d.KeyLog(), "D11 D41 U41 U11 -42");
+  EXPECT_TRUE(w.d.KeysHeld().empty());
+
+  // A character without a key is held back the same way.
+  World v;
+  KeyGate charGate(v.d, v.target);
+  v.d.beforePress = [&] { v.d.SetForeground(v.other); };
+  EXPECT_EQ(SendKeyScript(charGate, "\x82\xa0"), ScriptStatus::kFocusLeft);
+  EXPECT_EQ(v.d.KeyLog(), "-C");
+}
+
+// A tap of a key of the user's between two scripts, during the pause.
+TEST(KeyGate, APauseWatchesTheKeyboardAndTheStopLasts) {
+  World w;
+  KeyGate gate(w.d, w.target);
+  testing::FakeWaiter clock;
+  EXPECT_EQ(SendKeyScript(gate, "a"), ScriptStatus::kDone);
+  clock.onWait = [&](int64_t now) { w.d.userKeys.escapeHeld = w.d.userKeys.anyHeld = now >= 20 && now < 40; };
+  EXPECT_FALSE(gate.Pause(clock, 100));
+  EXPECT_EQ(gate.Reason(), ScriptStatus::kEscape);
+  EXPECT_LT(clock.now, 40);
+  EXPECT_EQ(SendKeyScript(gate, "b"), ScriptStatus::kEscape);
+  EXPECT_EQ(w.d.KeyLog(), "D41 U41");
 }
 
 TEST(KeyGate, WithoutATargetAnyForegroundWillDo) {
@@ -144,6 +184,27 @@ TEST(KeyGate, WithoutATargetAnyForegroundWillDo) {
   w.After(1, [](World& x) { x.d.SetForeground(x.other); });
   EXPECT_EQ(SendKeyScript(w.d, "ab"), ScriptStatus::kDone);
   EXPECT_EQ(w.d.KeyLog(), "D41 U41 D42 U42");
+}
+
+TEST(KeyTarget, TheWindowOrAWindowOfItsProcess) {
+  FakeDesktop d;
+  const WindowId a = d.AddWindow("A", 5).id;
+  const WindowId a2 = d.AddWindow("A dialog", 5).id;
+  const WindowId b = d.AddWindow("B", 6).id;
+  const WindowId unknown = d.AddWindow("C").id;
+  struct Case {
+    WindowId front, target;
+    uint32_t process;
+    bool inFront;
+  } cases[] = {
+      {a, a, 5, true},  {a2, a, 5, true},         {b, a, 5, false},
+      {0, a, 5, false}, {unknown, a, 0, false},   {a2, a, 0, false},
+      {unknown, unknown, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BelongsToTarget(d, KeyTarget{c.target, c.process}, c.front), c.inFront)
+        << c.front << " " << c.target << " " << c.process;
+  }
 }
 
 // ---- activation and the user's held keys ----

@@ -1,0 +1,7 @@
+#include "platform/qt/clipboard_owner.h"
+
+namespace kivra {
+
+std::optional<uint64_t> ClipboardSelectionOwner() { return std::nullopt; }
+
+}  // namespace kivra
