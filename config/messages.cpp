@@ -51,6 +51,9 @@ constexpr MessageEntry kTable[] = {
      "%1 が前面でなくなったため、ジャンプを中止しました。\r\nキーはそれ以上送っていません"},
     {Msg::kClipboardTooLarge,
      "クリップボードの内容が大きすぎるため、次の形式は元に戻せませんでした:\r\n%1"},
+    {Msg::kDesktopNotDriven,
+     "このデスクトップ（%1）では、アプリからの読み込みとアプリへのジャンプはまだできません。\r\n"
+     "ファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},
     {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
     {Msg::kNothingAtThisLevel, "このレベルのものはありません"},

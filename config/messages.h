@@ -45,6 +45,7 @@ enum class Msg {
   kNoJumpScripts,      // "%1 アプリでのジャンプの方法が正しく指定されていません"
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
   kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
+  kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
   // The list.
   kDataBroken,
   kDataOrListBroken,
