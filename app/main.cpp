@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/kivra1.h"
@@ -12,6 +13,7 @@
 
 #include "platform/desktop/system_desktop.h"
 #include "platform/memory/huge_page_heap.h"
+#include "platform/qt/wayland_clipboard.h"
 #include "platform/signals/termination_signals.h"
 #include "vbfunc/script_stop.h"
 
@@ -51,6 +53,13 @@ int main(int argc, char** argv) {
                  "read from and jumped into\n",
                  env("QT_QPA_PLATFORM").c_str());
   services.desktop = desktop.get();
+  // A Wayland client sets the clipboard only while it is in front: what
+  // goes back to the user after a jump waits for Kivra to be in front again.
+  std::unique_ptr<kivra::WaylandClipboard> waylandClipboard;
+  if (kivra::IsWaylandPlatform(QGuiApplication::platformName().toStdString())) {
+    waylandClipboard = std::make_unique<kivra::WaylandClipboard>();
+    services.clipboard = waylandClipboard.get();
+  }
   kivra::TfrmKivra1 window(services);
   if (!window.Created()) return 1;
   window.show();

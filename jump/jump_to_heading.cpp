@@ -150,12 +150,6 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
                              Topmost::Suspend);
     return;
   }
-  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0)) {
-    ctx.messages.ShowMessage(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}),
-                             Topmost::Suspend);
-    return;
-  }
-
   std::string searchText = rowText;
   if (model.TreeDiagramFlag) {
     const int item = itemOfRow();
@@ -164,6 +158,16 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   }
   if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
   const int n = CountRowsContaining(rows, row, searchText);
+
+  // The heading goes on the clipboard while Kivra is still in front with the
+  // user's click: a Wayland client may set the clipboard only then.
+  ctx.clipboard.SetTextUtf8(ClipboardTextFor(searchText, asWritten));
+  keeper.MarkOurs();
+  if (!ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0)) {
+    ctx.messages.ShowMessage(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}),
+                             Topmost::Suspend);
+    return;
+  }
 
   // Keys go only to the window brought forward or to another window of its
   // process (a find dialog may be a top-level window of its own); checked
@@ -181,8 +185,6 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
                              Topmost::Suspend);
   };
 
-  ctx.clipboard.SetTextUtf8(ClipboardTextFor(searchText, asWritten));
-  keeper.MarkOurs();
   if (!sendIfTargetInFront(headScript)) return stop();
   ctx.waiter.Wait(kAfterHeadScriptMs);
   if (!sendIfTargetInFront(searchScript)) return stop();

@@ -87,6 +87,7 @@ void VirtualKeyboard::Send(uint32_t keycode, bool down) {
   // Measured on sway with GTK text views: a round trip per event keeps every
   // key and chord; a burst loses some.
   connection_.RoundTrip();
+  wait_(kKeyPauseMs);
 }
 
 void VirtualKeyboard::KeyDown(uint8_t virtualKey) {

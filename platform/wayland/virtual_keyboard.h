@@ -23,6 +23,11 @@ namespace kivra::wayland {
 // owner, often Kivra itself, and the keys after it must not overtake the
 // pasted text (as on X11).
 inline constexpr int kChordPauseMs = 50;
+// Every key event is followed by a short pause in which the program's
+// events run: GTK editors handle a pasted search text asynchronously, and a
+// find-next that came right behind it was lost (measured with mousepad on
+// sway: a few jumps in forty without the pause).
+inline constexpr int kKeyPauseMs = 15;
 
 class VirtualKeyboard {
  public:

@@ -18,20 +18,25 @@ def text_views(accessible, depth=0):
         return
     try:
         states = accessible.getState()
-        if not states.contains(pyatspi.STATE_SHOWING):
+        # The application object itself carries no states.
+        if depth > 0 and not states.contains(pyatspi.STATE_SHOWING):
             return
         if (accessible.getRole() == pyatspi.ROLE_TEXT
                 and states.contains(pyatspi.STATE_MULTI_LINE)):
             yield accessible
-        for child in accessible:
-            yield from text_views(child, depth + 1)
-    except Exception:  # a window closing under us: not the one we want
+        children = list(accessible)
+    except Exception:  # an object going away under us: not the one we want
         return
+    for child in children:
+        yield from text_views(child, depth + 1)
 
 
 def main():
     wanted = sys.argv[1].lower()
+    seen = []
     for app in pyatspi.Registry.getDesktop(0):
+        if app is not None:
+            seen.append(app.name)
         if app is None or app.name.lower() != wanted:
             continue
         views = list(text_views(app))
@@ -42,6 +47,7 @@ def main():
             before = text.getText(0, offset)
             print(before.count("\n"), offset)
             return 0
+    print("atspi_caret.py: no showing text view of %r among %r" % (wanted, seen), file=sys.stderr)
     return 1
 
 
