@@ -23,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "tests/e2e/timing_desktop.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/sway_session.h"
+#include "tests/support/wayland_user_hand.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
@@ -99,9 +101,8 @@ struct World {
   std::unique_ptr<QRasterWindow> kivraWindow;
   std::unique_ptr<IDesktop> x11;
   std::unique_ptr<TimingDesktop> desktop;
-  // On sway, the user's keyboard: a virtual keyboard of the test's own, on
-  // a connection of its own.
-  std::unique_ptr<IDesktop> userHand;
+  // On sway, the user's hand: a virtual pointer of the test's own.
+  std::unique_ptr<swaysession::UserHand> userHand;
   // Made once the application exists: it follows the clipboard's owner
   // changes through the application's clipboard.
   std::unique_ptr<IClipboard> clipboard;
@@ -235,6 +236,24 @@ void PutUserTextOnClipboard() {
   }));
 }
 
+// The sway session's one output, as sway_session.cpp sets it.
+constexpr int kOutputWidth = 1280, kOutputHeight = 800;
+
+// Where sway shows Kivra's window: x, y, width, height (empty when it
+// does not).
+std::vector<int> KivraRectInSway() {
+  const std::string out = RunPumping(InSession(
+      "swaymsg -t get_tree | python3 -c 'import json,sys\n"
+      "def walk(n):\n"
+      "  if n.get(\"name\") == \"Kivra\uff19\uff15\": r = n[\"rect\"]; print(r[\"x\"], r[\"y\"], r[\"width\"], r[\"height\"])\n"
+      "  for c in n.get(\"nodes\", []) + n.get(\"floating_nodes\", []): walk(c)\n"
+      "walk(json.load(sys.stdin))'"));
+  std::vector<int> rect;
+  std::istringstream in(out);
+  for (int v; in >> v;) rect.push_back(v);
+  return rect;
+}
+
 // Kivra's own window in the desktop's list.
 WindowId KivraWindow() {
   if (!g->sway) return static_cast<WindowId>(g->kivraWindow->winId());
@@ -254,13 +273,6 @@ WindowId KivraWindow() {
 void ClickKivra() {
   const WindowId kivra = KivraWindow();
   ASSERT_NE(kivra, 0u) << "Kivra's window is not in the list";
-  if (g->sway && g->desktop->ForegroundWindow() == kivra) {
-    // Without a pointer the test cannot click, and a key typed into Kivra's
-    // window did not always give Qt an input serial newer than the
-    // clipboard's: Kivra's next setting of the clipboard was then refused.
-    // Coming to the front gives it one, as a click on it would.
-    ASSERT_TRUE(ActivateWindow(*g->desktop, WaitForEditor(g->docPath)));
-  }
   bool inFront = false;
   for (int attempt = 0; attempt < 3 && !inFront; ++attempt) {
     if (attempt > 0) g->waiter.Wait(300);
@@ -273,12 +285,13 @@ void ClickKivra() {
       g->waiter.Pump();
       return g->kivraWindow->isActive();
     });
-    // The user's own input: a Wayland client may set the clipboard only
+    // The user's click on it: a Wayland client may set the clipboard only
     // with the serial of an input event it was given, newer than the
-    // clipboard's. A key tap (one the window ignores) from the test's own
-    // virtual keyboard stands in for the click.
-    g->userHand->KeyDown('K');
-    g->userHand->KeyUp('K');
+    // clipboard's. The test's own virtual pointer clicks where sway shows
+    // Kivra's window.
+    const std::vector<int> rect = KivraRectInSway();
+    ASSERT_EQ(rect.size(), 4u) << "sway does not show Kivra's window";
+    g->userHand->Click(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2, kOutputWidth, kOutputHeight);
     g->waiter.Wait(50);
     return;
   }
@@ -635,7 +648,10 @@ std::string StartSession() {
   w.x11 = w.sway ? CreateWlrootsDesktop(pump) : CreateX11Desktop(pump);
   if (w.x11 == nullptr) return "Kivra's desktop did not start";
   w.desktop = std::make_unique<TimingDesktop>(*w.x11);
-  if (w.sway) w.userHand = CreateWlrootsDesktop([] {});
+  if (w.sway) {
+    w.userHand = swaysession::UserHand::Open();
+    if (w.userHand == nullptr) return "sway offers no virtual pointer";
+  }
   if (w.sway)
     RunPumping(InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
   return "";
