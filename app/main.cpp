@@ -3,14 +3,29 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "app/kivra1.h"
 #include "app/program_icon.h"
 
 #include "platform/desktop/system_desktop.h"
+#include "platform/qt/wayland_clipboard.h"
 #include "platform/signals/termination_signals.h"
 #include "vbfunc/script_stop.h"
 
 int main(int argc, char** argv) {
+  // In a Wayland session Kivra is a native Wayland client unless the user
+  // chose a platform: XTest through XWayland would reach no Wayland window.
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string platform =
+      kivra::QtPlatformToRequest(env("QT_QPA_PLATFORM"), env("WAYLAND_DISPLAY"));
+  if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
   // The application's title. Message boxes carry it themselves; a display
   // name would be appended to every window caption ("Kivra９５ — Kivra").
@@ -23,11 +38,26 @@ int main(int argc, char** argv) {
   kivra::QuitOnTerminationSignals(&app, &kivra::RequestScriptStop);
 
   kivra::KivraServices services;
-  // Without an X display there is no desktop to drive: reading from an
-  // application and jumping then find no window.
+  // The desktop driver fits the session (X11, a wlroots compositor …);
+  // without a display there is none, and reading from an application and
+  // jumping find no window; on a desktop without a driver they say so.
+  kivra::DesktopChoice chosen;
   auto desktop = kivra::CreateSystemDesktop(
-      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      QGuiApplication::platformName().toStdString(), &chosen);
+  if (chosen.throughXWayland)
+    std::fprintf(stderr,
+                 "kivra: running through XWayland (QT_QPA_PLATFORM=%s): only X11 windows can be "
+                 "read from and jumped into\n",
+                 env("QT_QPA_PLATFORM").c_str());
   services.desktop = desktop.get();
+  // A Wayland client sets the clipboard only while it is in front: what
+  // goes back to the user after a jump waits for Kivra to be in front again.
+  std::unique_ptr<kivra::WaylandClipboard> waylandClipboard;
+  if (kivra::IsWaylandPlatform(QGuiApplication::platformName().toStdString())) {
+    waylandClipboard = std::make_unique<kivra::WaylandClipboard>();
+    services.clipboard = waylandClipboard.get();
+  }
   kivra::TfrmKivra1 window(services);
   if (!window.Created()) return 1;
   window.show();

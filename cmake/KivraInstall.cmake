@@ -53,7 +53,8 @@ extracts an outline of its heading lines with per-level regular expressions
 (a style of its system file kivra.sys), shows it as a list or a tree, and
 when a heading is clicked brings the editor to the front and moves its caret
 there. Documents in UTF-8 and in code page 932 (Shift_JIS) are read.
-Reading from an editor and jumping need an X11 session.
+Reading from an editor and jumping work on X11 and, as a native Wayland
+client, on sway and other wlroots compositors.
 .
 The package also holds kivra-outline, which prints the outline of a
 document on the command line (as text or JSON).")
@@ -63,8 +64,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt finds its X11 platform plugin at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt finds its X11 and Wayland platform plugins at run time, which
+# dpkg-shlibdeps cannot see (it finds libwayland-client and libxkbcommon).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mousepad")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -96,6 +96,9 @@ constexpr MessageEntry kTable[] = {
     {Msg::kCannotMakeTempDir, "%1 に一時ファイル用のフォルダを作れません"},
     {Msg::kTempDirNotPrivate, "%1 は一時ファイル用の専用フォルダになっていません"},
     {Msg::kBadTempFileName, "%1 は一時ファイルの名前になりません"},
+    {Msg::kDesktopNotDriven,
+     "このデスクトップ（%1）では、アプリからの読み込みとアプリへのジャンプはまだできません。\r\n"
+     "ファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},
     {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
     {Msg::kNothingAtThisLevel, "このレベルのものはありません"},

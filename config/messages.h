@@ -70,6 +70,7 @@ enum class Msg {
   kCannotMakeTempDir,      // the private temporary directory
   kTempDirNotPrivate,
   kBadTempFileName,
+  kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -140,9 +140,6 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   const std::string& afterScript = keys[3];
   if (headScript.empty() || searchScript.empty())
     return fail(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}));
-  const ActivatedWindow activated = ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0);
-  if (!activated) return fail(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}));
-
   std::string searchText = rowText;
   if (model.TreeDiagramFlag) {
     const int item = itemOfRow();
@@ -152,8 +149,13 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
   const int n = CountRowsContaining(rows, row, searchText);
 
+  // The heading goes on the clipboard while Kivra is still in front with the
+  // user's click: a Wayland client may set the clipboard only then.
   ctx.clipboard.SetTextUtf8(ClipboardTextFor(searchText, asWritten));
   keeper.MarkOurs();
+  const ActivatedWindow activated = ActivateAppWindow(ctx.desktop, TargetWindowTitle, "", 0);
+  if (!activated) return fail(MessageWith(Msg::kWindowNotFound, {TargetWindowTitle}));
+
   // Every key of every script goes only to the window brought forward or to
   // another window of its process (a find dialog may be a top-level window
   // of its own); the first stop ends the whole jump.

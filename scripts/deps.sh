@@ -9,6 +9,9 @@ run_pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libx11-dev libxtst-dev libxi-dev libxkbcommon-dev
+  # the Wayland drivers: wayland-scanner and the client library, and Qt's
+  # Wayland platform (Kivra is a native Wayland client there)
+  libwayland-dev qt6-wayland
   fonts-ipafont-gothic
 )
 test_pkgs=(
@@ -18,6 +21,9 @@ test_pkgs=(
   # the editors that the end-to-end suite drives (tests/e2e/editor_rows.h)
   mousepad gedit kwrite pluma vim-gtk3 emacs-gtk featherpad
   imagemagick time bc python3 strace procps
+  # headless sway for the Wayland suites, its clipboard tools, and the
+  # accessibility bus that tells where an editor's caret is
+  sway wl-clipboard wayland-utils python3-pyatspi at-spi2-core util-linux
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

@@ -10,6 +10,8 @@ fuzz_seconds="${KIVRA_FUZZ_SECONDS:-20}"
 # editor is missing: here they must run. Every ctest test carries its own
 # time limit and Qt platform (set in CMake), so ctest needs neither.
 export KIVRA_REQUIRE_X11=1
+# Likewise the Wayland suites (headless sway and its editors).
+export KIVRA_REQUIRE_WAYLAND=1
 
 passed=0; failed=0
 tally() {  # adds up ctest's "N% tests passed, F tests failed out of T"

@@ -7,12 +7,14 @@
 #include "acquire/application/read_from_application.h"
 #include "config/messages.h"
 #include "config/system_file_snapshot.h"
+#include "config/sys_keys.h"
 #include "grep/tgrep.h"
 #include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
 #include "jump/clipboard_too_large.h"
 #include "jump/jump_to_heading.h"
 #include "outline/extraction.h"
+#include "platform/desktop/undriven_desktop.h"
 #include "session/rejected_pattern.h"
 #include "userfiles/readings_cache.h"
 #include "userfiles/system_file_search.h"
@@ -64,6 +66,10 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
                          ports_.chooseFile, {},             &tempDir_,  {}};
   acquire.readFromApplication = [this, &setStartEnabled, &acquire](const std::string& target,
                                                                    const std::string& title) {
+    if (TellDesktopNotDriven()) {
+      setStartEnabled(true);
+      return AppReadOutcome{false, false, waitTime_, {}};
+    }
     AppReadContext app{ports_.desktop,  ports_.clipboard, ports_.waiter,
                        ports_.messages, setStartEnabled,  systemFilePath_,
                        acquire.clipboardTaken,
@@ -141,11 +147,20 @@ void KivraSession::Extract(const Document& document, IStartScreen& screen) {
   screen.SetStartEnabled(true);
 }
 
+bool KivraSession::TellDesktopNotDriven() {
+  const std::string desktop = UndrivenDesktopName(ports_.desktop);
+  if (desktop.empty()) return false;
+  ports_.messages.ShowMessage(MessageWith(Msg::kDesktopNotDriven, {Utf8ToCp932(desktop)}),
+                              Topmost::Suspend);
+  return true;
+}
+
 void KivraSession::Jump(const std::vector<std::string>& rows, int row,
                         const std::string& jumpTargetName,
                         const std::function<int(int)>& rowToItem) {
   const SystemFileSnapshot oneReading(systemFilePath_);
   run_.JumpTargetName = jumpTargetName;
+  if (jumpTargetName != syskeys::Get().clipboardTarget && TellDesktopNotDriven()) return;
   JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
                    ports_.messages, systemFilePath_, waitTime_};
   JumpToHeading(jump, model_, rows, row, run_.JumpTargetName, run_.TargetWindowTitle,

@@ -71,6 +71,9 @@ class KivraSession {
 
  private:
   void Extract(const Document& document, IStartScreen& screen);
+  // On a desktop Kivra has no driver for, tells the user what works there
+  // and returns true: reading from an application and jumping into one stop.
+  bool TellDesktopNotDriven();
 
   SessionPorts ports_;
   OutlineModel model_;

@@ -1,16 +1,28 @@
-// The desktop this build drives: the X11 one when it was built with X11 and
-// a display can be opened, else the null desktop. The build chooses the
-// backend (KIVRA_X11), so callers never name X11.
+// The desktop this program drives, chosen at run time from the session (see
+// system_desktop_choice.h): the X11 one on an X server, the wlroots one under
+// sway and other wlroots compositors, a desktop that says it is not driven
+// under another Wayland compositor, the null desktop without any display.
+// The build decides which drivers exist (KIVRA_X11, KIVRA_WAYLAND), so
+// callers never name one.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/system_desktop_choice.h"
 
 namespace kivra {
 
 // `pump` runs one step of the program's own event handling. Never null.
-std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump);
+// `qtPlatform` is QGuiApplication::platformName() ("" without Qt: the
+// session's variables decide). `chosen`, when given, receives the choice.
+std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
+                                              const std::string& qtPlatform = "",
+                                              DesktopChoice* chosen = nullptr);
+
+// The facts of this process's session, with `qtPlatform` as given.
+SessionFacts SessionFactsFromEnvironment(const std::string& qtPlatform);
 
 }  // namespace kivra

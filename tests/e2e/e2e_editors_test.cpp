@@ -1,10 +1,14 @@
-// End to end, one editor per run (test_e2e_editors --editor=NAME): Kivra's
-// own code (the X11 desktop, the Qt clipboard and waits in a
-// QGuiApplication on xcb, reading from an application, the outline library,
-// the jump) drives a real editor on a private Xvfb with openbox, through the
-// editor's target block of the built sample kivra.sys. Where the caret
-// landed is checked by an independent hand: xdotool types a marker at the
-// start of the caret's line and saves, and the file is read back.
+// End to end, one editor per run (test_e2e_editors --editor=NAME
+// [--desktop=sway]): Kivra's own code (the desktop, the Qt clipboard and
+// waits in a QGuiApplication, reading from an application, the outline
+// library, the jump) drives a real editor through the editor's target block
+// of the built sample kivra.sys, on one of two desktops:
+// - X11: a private Xvfb with openbox, Qt on xcb. Where the caret landed is
+//   checked by an independent hand: xdotool types a marker at the start of
+//   the caret's line and saves, and the file is read back.
+// - sway: a private headless sway, Qt and the editor native Wayland clients.
+//   The caret is read from the editor's text view over AT-SPI; the
+//   clipboard as others see it through wl-paste.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -19,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +36,14 @@
 #include "outline/document.h"
 #include "outline/extraction.h"
 #include "platform/desktop/x11_desktop.h"
+#include "platform/wayland/wlroots_desktop.h"
 #include "platform/qt/qt_ports.h"
+#include "platform/qt/wayland_clipboard.h"
 #include "tests/e2e/editor_rows.h"
 #include "tests/e2e/timing_desktop.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/sway_session.h"
+#include "tests/support/wayland_user_hand.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
@@ -46,6 +55,7 @@ using e2e::EditorRow;
 using xsession::ReadFile;
 using xsession::WaitUntil;
 using xsession::WriteFile;
+using swaysession::SwaySession;
 using xsession::X11Session;
 using Messages = testing::RecordingMessages;
 
@@ -81,16 +91,21 @@ const char* const kUserText = "the user's own text: 利用者の文 ✓";
 // Shared by the whole run: one session, one Qt application, one editor.
 struct World {
   const EditorRow* row = nullptr;
+  bool sway = false;   // --desktop=sway
+  std::string label;   // the row's name, with the desktop when not X11
   std::string skipReason;  // a program is not installed
   std::string setupError;  // the session or the editor did not come up
   std::unique_ptr<X11Session> session;
+  std::unique_ptr<SwaySession> swaySession;
   std::unique_ptr<QGuiApplication> app;
   std::unique_ptr<QRasterWindow> kivraWindow;
   std::unique_ptr<IDesktop> x11;
   std::unique_ptr<TimingDesktop> desktop;
+  // On sway, the user's hand: a virtual pointer of the test's own.
+  std::unique_ptr<swaysession::UserHand> userHand;
   // Made once the application exists: it follows the clipboard's owner
   // changes through the application's clipboard.
-  std::unique_ptr<QtClipboard> clipboard;
+  std::unique_ptr<IClipboard> clipboard;
   QtWaiter waiter;
   std::string docPath, sysPath, tempPath;
   OutlineModel model;
@@ -103,6 +118,28 @@ std::string Replace(std::string text, const std::string& key, const std::string&
   for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
     text.replace(at, key.size(), value);
   return text;
+}
+
+const std::string& Home() { return g->sway ? g->swaySession->Home() : g->session->Home(); }
+
+// A file or folder the editor may write: on sway the editor runs as the
+// session's own user.
+void WriteDoc(const std::string& path, const std::string& bytes) {
+  if (g->sway)
+    g->swaySession->WriteUserFile(path, bytes);
+  else
+    WriteFile(path, bytes);
+}
+void MakeFolder(const std::string& path) {
+  if (g->sway)
+    g->swaySession->MakeUserFolder(path);
+  else
+    std::filesystem::create_directories(path);
+}
+
+// A shell command line run in the session (as its user on sway).
+std::string InSession(const std::string& command) {
+  return g->sway ? g->swaySession->InSession(command) : command;
 }
 
 std::string RegexQuoted(const std::string& text) {
@@ -119,9 +156,10 @@ std::string RegexQuoted(const std::string& text) {
 std::regex TitleRegex(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
-  const std::string& home = g->session->Home();
+  const std::string& home = Home();
   const std::string tildeDir = dir.rfind(home, 0) == 0 ? "~" + dir.substr(home.size()) : dir;
-  std::string pattern = g->row->titlePattern;
+  std::string pattern = g->sway ? g->row->swayTitlePattern : g->row->titlePattern;
+  pattern = Replace(pattern, "{tildePath}", RegexQuoted(tildeDir + "/" + name));
   pattern = Replace(pattern, "{path}", RegexQuoted(path));
   pattern = Replace(pattern, "{name}", RegexQuoted(name));
   pattern = Replace(pattern, "{tildeDir}", RegexQuoted(tildeDir));
@@ -132,7 +170,7 @@ std::regex TitleRegex(const std::string& path) {
 pid_t LaunchEditor(const std::string& path) {
   std::vector<std::string> argv;
   for (const std::string& a : g->row->command) argv.push_back(Replace(a, "{file}", path));
-  return g->session->Launch(argv);
+  return g->sway ? g->swaySession->Launch(argv) : g->session->Launch(argv);
 }
 
 // The editor's window for `path`, once its title shows the file; 0 when it
@@ -177,11 +215,18 @@ void Act(const std::string& command) {
 }
 
 std::string ClipboardSeenByOthers() {
+  if (g->sway) return RunPumping(InSession("wl-paste --no-newline 2>/dev/null"));
   return RunPumping("xclip -o -selection clipboard 2>/dev/null");
 }
 
-// The user's text, owned by another program (xclip), as after a copy there.
+// The user's text, owned by another program (xclip, wl-copy), as after a
+// copy there. On Wayland Kivra sees it only once it has the focus again.
 void PutUserTextOnClipboard() {
+  if (g->sway) {
+    g->swaySession->Launch({"wl-copy", "--foreground", kUserText});
+    ASSERT_TRUE(WaitUntil(5000, [] { return ClipboardSeenByOthers() == kUserText; }));
+    return;
+  }
   const std::string file = g->session->Home() + "/user-text.txt";
   WriteFile(file, kUserText);
   g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
@@ -189,6 +234,32 @@ void PutUserTextOnClipboard() {
     g->waiter.Pump();
     return g->clipboard->TextUtf8() == kUserText;
   }));
+}
+
+// The sway session's one output, as sway_session.cpp sets it.
+constexpr int kOutputWidth = 1280, kOutputHeight = 800;
+
+// Where sway shows Kivra's window: x, y, width, height (empty when it
+// does not).
+std::vector<int> KivraRectInSway() {
+  const std::string out = RunPumping(InSession(
+      "swaymsg -t get_tree | python3 -c 'import json,sys\n"
+      "def walk(n):\n"
+      "  if n.get(\"name\") == \"Kivra\uff19\uff15\": r = n[\"rect\"]; print(r[\"x\"], r[\"y\"], r[\"width\"], r[\"height\"])\n"
+      "  for c in n.get(\"nodes\", []) + n.get(\"floating_nodes\", []): walk(c)\n"
+      "walk(json.load(sys.stdin))'"));
+  std::vector<int> rect;
+  std::istringstream in(out);
+  for (int v; in >> v;) rect.push_back(v);
+  return rect;
+}
+
+// Kivra's own window in the desktop's list.
+WindowId KivraWindow() {
+  if (!g->sway) return static_cast<WindowId>(g->kivraWindow->winId());
+  for (WindowId w : g->desktop->WindowsTopDown())
+    if (Cp932ToUtf8(g->desktop->WindowTitle(w)) == "Kivra９５") return w;
+  return 0;
 }
 
 // The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
@@ -200,13 +271,30 @@ void PutUserTextOnClipboard() {
 // when Kivra asks for the front, and the later request wins; the user then
 // clicks again, and so does this.
 void ClickKivra() {
-  const WindowId kivra = static_cast<WindowId>(g->kivraWindow->winId());
+  const WindowId kivra = KivraWindow();
+  ASSERT_NE(kivra, 0u) << "Kivra's window is not in the list";
   bool inFront = false;
   for (int attempt = 0; attempt < 3 && !inFront; ++attempt) {
     if (attempt > 0) g->waiter.Wait(300);
     inFront = static_cast<bool>(ActivateWindow(*g->desktop, kivra));
   }
   ASSERT_TRUE(inFront) << "Kivra's window did not come to the front";
+  if (g->sway) {
+    // Qt learns of the clipboard only while its window has the focus.
+    WaitUntil(2000, [] {
+      g->waiter.Pump();
+      return g->kivraWindow->isActive();
+    });
+    // The user's click on it: a Wayland client may set the clipboard only
+    // with the serial of an input event it was given, newer than the
+    // clipboard's. The test's own virtual pointer clicks where sway shows
+    // Kivra's window.
+    const std::vector<int> rect = KivraRectInSway();
+    ASSERT_EQ(rect.size(), 4u) << "sway does not show Kivra's window";
+    g->userHand->Click(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2, kOutputWidth, kOutputHeight);
+    g->waiter.Wait(50);
+    return;
+  }
   const std::string id = std::to_string(kivra);
   Act("xdotool mousemove --window " + id + " 20 20 click 1");
   g->waiter.Wait(50);
@@ -310,6 +398,7 @@ void ReadBySelectAll() {
   ClickKivra();
   Messages messages;
   AppReadContext ctx = ReadContext(messages, g->sysPath);
+  const auto start = std::chrono::steady_clock::now();
   const AppReadResult r = ReadFromApplication(ctx, Target(), Target());
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_FALSE(r.usedFileOutput);
@@ -319,6 +408,9 @@ void ReadBySelectAll() {
     return g->clipboard->HasText();
   }));
   std::string text = g->clipboard->TextUtf8();
+  std::printf("[ figure ] %s: reading by select-all and copy: %.0f ms until the text was in hand\n",
+              g->label.c_str(),
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   std::erase(text, '\r');  // line ends are the reader's business
   text = WithoutMarkers(text);
   if (g->row->keepsFinalNewline)
@@ -330,9 +422,27 @@ void ReadBySelectAll() {
   g->outlineRead = true;
 }
 
+// The 0-based line of the editor's caret as AT-SPI tells it, once two
+// readings a moment apart agree (the editor handles keys in its own time);
+// -1 when the view is not found.
+int CaretLine() {
+  const std::string command = InSession(std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR +
+                                        "atspi_caret.py " + g->row->accessibleName);
+  std::string last = "none", now;
+  WaitUntil(5000, [&] {
+    g->waiter.Wait(100);
+    now = RunPumping(command);
+    const bool settled = now == last && !now.empty();
+    last = now;
+    return settled;
+  });
+  return now.empty() ? -1 : std::atoi(now.c_str());
+}
+
 // The 0-based line of the document whose start holds `marker`, once the
 // editor has saved it; -1 when it never shows.
 int MarkedLine(const std::string& marker) {
+  if (g->sway) return CaretLine();
   for (std::string step : g->row->markAndSave)
     Act("xdotool " + Replace(step, "{mark}", marker));
   int line = -1;
@@ -367,6 +477,9 @@ class EditorE2E : public ::testing::Test {
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 
+    // On Wayland it comes back once Kivra is in front again: the user
+    // clicks Kivra for the next jump.
+    if (g->sway) ClickKivra();
     // The user's text is back, for Kivra and for every other program.
     EXPECT_EQ(g->clipboard->TextUtf8(), kUserText);
     EXPECT_EQ(ClipboardSeenByOthers(), kUserText);
@@ -387,7 +500,7 @@ TEST_F(EditorE2E, JumpToAHeading) {
   double ms = 0;
   EXPECT_EQ(JumpAndMark(2, false, "@A@", &ms), 4);  // "## 使い方"
   std::printf("[ figure ] %s: jump to a heading: %.0f ms from the call to the last key\n",
-              g->row->name.c_str(), ms);
+              g->label.c_str(), ms);
 }
 
 TEST_F(EditorE2E, JumpToTheFirstLineOfTheDocument) {
@@ -399,7 +512,7 @@ TEST_F(EditorE2E, JumpToTheThirdOccurrenceOfARepeatedHeading) {
   double ms = 0;
   EXPECT_EQ(JumpAndMark(5, false, "@B@", &ms), 8);  // the third "## 準備"
   std::printf("[ figure ] %s: jump to the third occurrence: %.0f ms from the call to the last key\n",
-              g->row->name.c_str(), ms);
+              g->label.c_str(), ms);
 }
 
 TEST_F(EditorE2E, JumpWhileTheTreeIsShown) {
@@ -448,16 +561,16 @@ TEST_F(EditorE2E, RepeatedJumpsLandEveryTime) {
 TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   if (g->row->saveAsScript.empty()) GTEST_SKIP() << "the row reads by copying only";
   // A second editor, on a copy: Save As leaves it on the temporary file.
-  const std::string copy = g->session->Home() + "/copy.md";
-  WriteFile(copy, kDocument);
+  const std::string copy = Home() + "/copy.md";
+  WriteDoc(copy, kDocument);
   const pid_t editor = LaunchEditor(copy);
   ASSERT_NE(WaitForEditor(copy), 0u);
   // The path holds every character that means something in a key script.
-  const std::string dir = g->session->Home() + "/out+(1)%^~{x}";
-  std::filesystem::create_directories(dir);
+  const std::string dir = Home() + "/out+(1)%^~{x}";
+  MakeFolder(dir);
   // Each reading saves under a new name: the editor goes on editing it.
   const std::string temp = dir + "/reading-1.txt";
-  const std::string sys = g->session->Home() + "/fileout.sys";
+  const std::string sys = Home() + "/fileout.sys";
   WriteFile(sys, S("[待ち時間(msec)]\r\n1000\r\n[飛び先指定]\r\n対象:") + Target() +
                      S("\r\n全範:^a\r\nopen:") + g->row->saveAsScript +
                      S("\r\n終了:\r\n[飛び先指定終了]\r\n"));
@@ -473,7 +586,10 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   OutlineModel m;
   Extract(m, Document::FromBytes(ReadFile(temp)));
   EXPECT_EQ(PlainHeadings(m), ExpectedHeadings());
-  g->session->Stop(editor);
+  if (g->sway)
+    g->swaySession->Stop(editor);
+  else
+    g->session->Stop(editor);
 }
 
 // Last, since it leaves a second file open (in a tab, for editors that keep
@@ -481,9 +597,9 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
 TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
   // A second file, in another folder: the target finds the editor's window
   // whose title shows it, or the document's.
-  const std::string other = g->session->Home() + "/別の文書/メモ.txt";
-  std::filesystem::create_directories(g->session->Home() + "/別の文書");
-  WriteFile(other, "メモ\n");
+  const std::string other = Home() + "/別の文書/メモ.txt";
+  MakeFolder(Home() + "/別の文書");
+  WriteDoc(other, "メモ\n");
   LaunchEditor(other);
   ASSERT_NE(WaitForEditor(other), 0u) << "the editor did not show " << other;
   ClickKivra();
@@ -494,11 +610,51 @@ TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
       << front;
 }
 
-// "--editor=NAME" from the command line; "" when missing.
-std::string EditorArgument(int argc, char** argv) {
+// "--NAME=VALUE" from the command line; "" when missing.
+std::string Argument(int argc, char** argv, const std::string& name) {
+  const std::string prefix = "--" + name + "=";
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--editor=", 9) == 0) return argv[i] + 9;
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) return argv[i] + prefix.size();
   return {};
+}
+
+// Starts the session of the run's desktop, points this process at it and
+// makes Kivra's desktop for it; "" or what went wrong.
+std::string StartSession() {
+  World& w = *g;
+  const auto pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  if (w.sway) {
+    w.swaySession = std::make_unique<SwaySession>();
+    if (!w.swaySession->Start()) return "sway session: " + w.swaySession->Error();
+    w.swaySession->ExportToThisProcess();
+  } else {
+    w.session = std::make_unique<X11Session>();
+    if (!w.session->Start(true)) return "X session: " + w.session->Error();
+    w.session->ExportToThisProcess();
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  static int qtArgc = 1;
+  static char qtName[] = "kivra-e2e";
+  static char* qtArgv[] = {qtName, nullptr};
+  w.app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+  if (w.sway)
+    w.clipboard = std::make_unique<WaylandClipboard>();
+  else
+    w.clipboard = std::make_unique<QtClipboard>();
+  w.kivraWindow = std::make_unique<QRasterWindow>();
+  w.kivraWindow->setTitle(QString::fromUtf8("Kivra９５"));
+  w.kivraWindow->resize(240, 320);
+  w.kivraWindow->show();
+  w.x11 = w.sway ? CreateWlrootsDesktop(pump) : CreateX11Desktop(pump);
+  if (w.x11 == nullptr) return "Kivra's desktop did not start";
+  w.desktop = std::make_unique<TimingDesktop>(*w.x11);
+  if (w.sway) {
+    w.userHand = swaysession::UserHand::Open();
+    if (w.userHand == nullptr) return "sway offers no virtual pointer";
+  }
+  if (w.sway)
+    RunPumping(InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
+  return "";
 }
 
 }  // namespace
@@ -509,42 +665,33 @@ int main(int argc, char** argv) {
   using namespace kivra;
   World world;
   g = &world;
-  const std::string name = EditorArgument(argc, argv);
+  const std::string name = Argument(argc, argv, "editor");
+  const std::string desktopName = Argument(argc, argv, "desktop");
+  world.sway = desktopName == "sway";
   for (const e2e::EditorRow& row : e2e::EditorRows())
-    if (row.name == name) world.row = &row;
-  if (world.row == nullptr) {
-    std::fprintf(stderr, "usage: %s --editor=NAME (a row of tests/e2e/editor_rows.h)\n", argv[0]);
+    if (row.name == name && (!world.sway || !row.swayTitlePattern.empty())) world.row = &row;
+  if (world.row == nullptr || !(desktopName.empty() || desktopName == "x11" || world.sway)) {
+    std::fprintf(stderr,
+                 "usage: %s --editor=NAME [--desktop=x11|sway] (a row of tests/e2e/editor_rows.h)\n",
+                 argv[0]);
     return 2;
   }
-  std::vector<std::string> tools = {"Xvfb", "openbox", "xdotool", "xclip", "dbus-daemon"};
+  world.label = world.row->name + (world.sway ? " on sway" : "");
+  std::vector<std::string> tools =
+      world.sway ? std::vector<std::string>{"sway", "swaymsg", "wl-copy", "wl-paste", "dbus-daemon",
+                                            "python3", "setpriv"}
+                 : std::vector<std::string>{"Xvfb", "openbox", "xdotool", "xclip", "dbus-daemon"};
   tools.insert(tools.end(), world.row->programs.begin(), world.row->programs.end());
   world.skipReason = X11Session::MissingTools(tools);
-  if (world.skipReason.empty()) {
-    world.session = std::make_unique<X11Session>();
-    if (!world.session->Start(true)) world.setupError = "X session: " + world.session->Error();
-  }
+  if (world.skipReason.empty()) world.setupError = StartSession();
   if (world.skipReason.empty() && world.setupError.empty()) {
-    world.session->ExportToThisProcess();
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int qtArgc = 1;
-    static char qtName[] = "kivra-e2e";
-    static char* qtArgv[] = {qtName, nullptr};
-    world.app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    world.clipboard = std::make_unique<QtClipboard>();
-    world.kivraWindow = std::make_unique<QRasterWindow>();
-    world.kivraWindow->setTitle(QString::fromUtf8("Kivra９５"));
-    world.kivraWindow->resize(240, 320);
-    world.kivraWindow->show();
-    world.x11 = CreateX11Desktop(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    world.desktop = std::make_unique<TimingDesktop>(*world.x11);
     world.sysPath = std::string(KIVRA_TEST_BIN_DIR) + "kivra.sys";
     // A Japanese folder and file name: titles carry them.
-    const std::string docs = world.session->Home() + "/文書";
-    std::filesystem::create_directories(docs);
+    const std::string docs = Home() + "/文書";
+    MakeFolder(docs);
     world.docPath = docs + "/見出し.md";
-    world.tempPath = world.session->Home() + "/kivratmp.tmp";
-    WriteFile(world.docPath, kDocument);
+    world.tempPath = Home() + "/kivratmp.tmp";
+    WriteDoc(world.docPath, kDocument);
     LaunchEditor(world.docPath);
     if (WaitForEditor(world.docPath) == 0) {
       world.setupError = world.row->name + " did not show the document; titles seen:";
@@ -558,14 +705,19 @@ int main(int argc, char** argv) {
   }
   const auto tearDown = [&world] {
     world.desktop.reset();
+    world.userHand.reset();
     world.x11.reset();
     world.kivraWindow.reset();
     world.app.reset();
-    world.session.reset();  // stops the editors, xclip, openbox, the bus and Xvfb by PID
+    // Stops the editors, the clipboard helpers, the window manager or
+    // compositor, the bus and the server by PID.
+    world.session.reset();
+    world.swaySession.reset();
   };
   if (!world.skipReason.empty()) {
     tearDown();
-    return xsession::NoX11Session(world.skipReason);
+    return world.sway ? swaysession::NoWaylandSession(world.skipReason)
+                      : xsession::NoX11Session(world.skipReason);
   }
   const int result = RUN_ALL_TESTS();
   tearDown();

@@ -28,6 +28,12 @@ struct EditorRow {
   // editor's save dialog, and the row then also checks Kivra's reading by file.
   std::string saveAsScript;
   std::vector<std::string> programs;  // what must be installed
+  // On sway (native Wayland): the title pattern there ("" when the editor
+  // has no sway row; the same placeholders, "{tildePath}" for the path with
+  // the home folder as "~") and its name on the accessibility bus, where the
+  // test reads the caret.
+  std::string swayTitlePattern = "";
+  std::string accessibleName = "";
 };
 
 // The marker typed at the start of the caret's line in editors where Home
@@ -47,7 +53,9 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        true,
        "^+s",
-       {"mousepad"}},
+       {"mousepad"},
+       "\\*?{tildePath} - Mousepad",
+       "mousepad"},
       {"gedit",
        {"env", "LANG=C.UTF-8", "gedit", "--standalone", "{file}"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
@@ -55,7 +63,9 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        false,  // it keeps the final newline out of the text
        "",
-       {"gedit"}},
+       {"gedit"},
+       "\\*?{name} \\({tildeDir}\\) - gedit",
+       "gedit"},
       {"kwrite",
        {"env", "LANG=C.UTF-8", "kwrite", "{file}"},
        // An em dash, not "-"; read through code page 932 it is U+2015.

@@ -2,6 +2,7 @@
 // rejected pattern is reported (message lines and the level shown).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "jString/codec.h"
 #include "outline/level_commands.h"
 #include "platform/clipboard_keeper.h"
+#include "platform/desktop/undriven_desktop.h"
 #include "session/kivra_session.h"
 #include "session/rejected_pattern.h"
 #include "tests/support/fake_ports.h"
@@ -176,6 +178,42 @@ TEST_F(SessionTest, JumpGivesAUtf8DocumentsHeadingsAsWritten) {
     }
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// On a desktop Kivra has no driver for, reading from an application and
+// jumping into one say in one message what works there and touch neither the
+// clipboard nor any key; files, the clipboard source and the clipboard target
+// work as anywhere.
+TEST_F(SessionTest, ADesktopWithoutADriverSaysWhatWorks) {
+  const std::vector<ClipboardFormat> users = {{"text/plain", "mine"}};
+  clipboard.TakeByOther(users);
+  const auto gnome = CreateUndrivenDesktop([] {}, "GNOME (Wayland)");
+  KivraSession onGnome(SessionPorts{messages, clipboard, waiter, *gnome,
+                                    [this] { return document; }, UserEnvironment::FromProcess()});
+  ASSERT_EQ(onGnome.Open(sys.Dir() + "/").fatalMessage, "");
+  const std::string name = S("章と条");
+  const auto index = std::find(styles.begin(), styles.end(), name) - styles.begin();
+  const std::string expected =
+      "このデスクトップ（GNOME (Wayland)）では、アプリからの読み込みとアプリへのジャンプはまだ"
+      "できません。\r\nファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。";
+
+  onGnome.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text), expected);
+  EXPECT_EQ(clipboard.All(), users);
+  EXPECT_EQ(screen.events.back(), "start on");
+
+  onGnome.Start({static_cast<int>(index), name, S("ファイル"), S("Copier")}, screen);
+  ASSERT_EQ(onGnome.Model().OutlineItemCount, 2);
+  const std::vector<std::string> rows = {onGnome.Model().ShownText(1), onGnome.Model().ShownText(2)};
+  onGnome.Jump(rows, 1, S("Copier"), [](int r) { return r + 1; });
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[1].text), expected);
+  EXPECT_EQ(clipboard.All(), users);
+
+  onGnome.Jump(rows, 1, S("クリップボード"), [](int r) { return r + 1; });
+  EXPECT_EQ(clipboard.text, "第一条");
+  EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 // An extraction that ends early has already written the fixed entry over the

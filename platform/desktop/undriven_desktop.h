@@ -1,0 +1,22 @@
+// The desktop of a session Kivra has no driver for (a Wayland compositor
+// without the protocols it uses): no windows and no keys, like the null
+// desktop, but it knows the desktop's name so that reading from an
+// application and jumping can say in one message what does work there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/desktop.h"
+
+namespace kivra {
+
+std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name);
+
+// The desktop's name when `desktop` is one Kivra cannot drive; "" for every
+// other desktop (a driven one, or the null desktop of a session without a
+// display at all).
+std::string UndrivenDesktopName(IDesktop& desktop);
+
+}  // namespace kivra

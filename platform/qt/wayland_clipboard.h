@@ -1,0 +1,45 @@
+// The clipboard of a Wayland client. A Wayland compositor lets a client set
+// the clipboard only while it has the keyboard focus (sway also takes it a
+// little later, GNOME and KWin do not), and tells it of the clipboard only
+// then. So what the program puts on the clipboard while another window is
+// in front (the user's clipboard given back after a jump) waits until the
+// program is in front again, and is dropped when someone else has taken the
+// clipboard meanwhile. The change count follows the clipboard's owner: a
+// notice that comes while the program still owns the clipboard (Qt gets one
+// at every focus change) is no change by someone else.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/qt/qt_ports.h"
+
+namespace kivra {
+
+class WaylandClipboard : public IClipboard {
+ public:
+  WaylandClipboard();
+  ~WaylandClipboard() override;
+  bool HasText() override { return inner_.HasText(); }
+  std::string TextUtf8() override { return inner_.TextUtf8(); }
+  void SetTextUtf8(const std::string& utf8) override;
+  void Clear() override;
+  std::vector<std::string> Formats() override { return inner_.Formats(); }
+  std::string FormatBytes(const std::string& mime) override { return inner_.FormatBytes(mime); }
+  void SetFormats(const std::vector<ClipboardFormat>& formats) override;
+  uint64_t ChangeCount() override;
+
+  // Whether a change waits for the program to come to the front.
+  bool Pending() const;
+
+ private:
+  // Runs `change` now when the program is in front (with `settle`, waits
+  // until the compositor has taken it), else once it is.
+  void WhenInFront(std::function<void()> change, bool settle);
+
+  class Watch;
+  QtClipboard inner_;
+  std::unique_ptr<Watch> watch_;
+};
+
+}  // namespace kivra
