@@ -92,7 +92,12 @@ class WlrootsDesktop : public IDesktop {
   }
 
   // ---- keyboard ----
-  void KeyDown(uint8_t virtualKey) override { keyboard_.KeyDown(virtualKey); }
+  void KeyDown(uint8_t virtualKey) override {
+    // There is no focus lock here: the check asks the compositor which
+    // window is active right before the press.
+    if (pressCheck_ && !pressCheck_()) return;
+    keyboard_.KeyDown(virtualKey);
+  }
   void KeyUp(uint8_t virtualKey) override { keyboard_.KeyUp(virtualKey); }
   // The virtual keyboard has locks of its own, all off; the user's Caps Lock
   // does not apply to its keys.
@@ -103,6 +108,7 @@ class WlrootsDesktop : public IDesktop {
   // One keymap for the whole run: a character without a key is not typed
   // (the jump pastes text through the clipboard instead).
   bool TypeCharacter(std::string_view) override { return false; }
+  void SetPressCheck(std::function<bool()> mayPress) override { pressCheck_ = std::move(mayPress); }
 
  private:
   void Wait(int ms) {
@@ -118,6 +124,7 @@ class WlrootsDesktop : public IDesktop {
   std::function<void()> pump_;
   wayland::Toplevels toplevels_;
   wayland::VirtualKeyboard keyboard_;
+  std::function<bool()> pressCheck_;
 };
 
 }  // namespace
