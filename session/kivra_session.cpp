@@ -68,7 +68,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
                                                                    const std::string& title) {
     if (TellDesktopNotDriven()) {
       setStartEnabled(true);
-      return AppReadOutcome{false, false, waitTime_, {}};
+      return AppReadResult{false, false, waitTime_, {}};
     }
     AppReadContext app{ports_.desktop,  ports_.clipboard, ports_.waiter,
                        ports_.messages, setStartEnabled,  systemFilePath_,

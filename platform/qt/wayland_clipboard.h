@@ -4,9 +4,11 @@
 // then. So what the program puts on the clipboard while another window is
 // in front (the user's clipboard given back after a jump) waits until the
 // program is in front again, and is dropped when someone else has taken the
-// clipboard meanwhile. The change count follows the clipboard's owner: a
-// notice that comes while the program still owns the clipboard (Qt gets one
-// at every focus change) is no change by someone else.
+// clipboard meanwhile. A Wayland client cannot ask who owns the clipboard,
+// so the owner stamp counts the changes made by someone else: a notice that
+// comes while the program still owns the clipboard (Qt gets one at every
+// focus change) is no such change. The program's own changes keep the
+// stamp, which is all the clipboard keeper asks of it.
 #pragma once
 
 #include <functional>
@@ -27,7 +29,7 @@ class WaylandClipboard : public IClipboard {
   std::vector<std::string> Formats() override { return inner_.Formats(); }
   std::string FormatBytes(const std::string& mime) override { return inner_.FormatBytes(mime); }
   void SetFormats(const std::vector<ClipboardFormat>& formats) override;
-  uint64_t ChangeCount() override;
+  uint64_t OwnerStamp() override;
 
   // Whether a change waits for the program to come to the front.
   bool Pending() const;
