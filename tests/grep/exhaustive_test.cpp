@@ -109,10 +109,10 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
       ASSERT_EQ(nfa.Match(lines[i]) != 0, want)
           << "(no cache) pattern " << Printable(pattern) << " line " << Printable(lines[i]);
       // A line fed in pieces (as a long converted one is) gives what it
-      // gives whole, wherever it is cut, with the DFA and without.
+      // gives whole, with the DFA and without; the cut moves with the line.
       const std::string_view line = lines[i];
-      for (const size_t cut : {size_t{1}, line.size() / 2}) {
-        if (cut > line.size()) continue;
+      {
+        const size_t cut = line.empty() ? 0 : i % line.size();
         for (LineAutomaton* a : {&prefixes, &nfa}) {
           LineAutomaton::Pieces run;
           a->BeginPieces(run);

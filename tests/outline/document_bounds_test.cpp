@@ -1,6 +1,5 @@
 // What bounds the memory a document takes: a stream is held up to a cap,
-// and a heading keeps at most kMaxHeadingBytes of its line, cut between
-// characters.
+// and a heading keeps at most kMaxHeadingChars characters of its line.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "common/kivra_error.h"
 #include "jString/codec.h"
+#include "jString/jstring.h"
 #include "outline/document.h"
 #include "outline/extraction.h"
 #include "outline/stream_bytes.h"
@@ -53,35 +53,36 @@ TEST(StreamBytes, APipeUpToTheCapIsReadWhole) {
   }
 }
 
-// A heading line longer than the bound keeps its first characters, in
-// either encoding; the CP932 text is that of the kept part.
-TEST(HeadingBound, LongHeadingsAreCutBetweenCharacters) {
-  std::string longUtf8 = "# ";
-  while (longUtf8.size() < 3000) longUtf8 += "見出しと本文";
-  const std::string utf8Doc = "title\n" + longUtf8 + "\n# short\n";
-  struct Case {
-    const char* name;
-    std::string bytes;
-  } cases[] = {{"utf8", utf8Doc}, {"cp932", Utf8ToCp932(utf8Doc)}, {"cp932 odd", Utf8ToCp932("title\n#" + longUtf8.substr(2) + "\n# short\n")}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OutlineModel m;
-    m.FixedLineNumber = 1;
-    testing::RecordingMessages messages;
-    const Document doc = Document::FromBytes(c.bytes);
-    ASSERT_EQ(RunExtraction(m, {"header", "^#"}, doc, messages), ExtractionResult::Completed);
-    ASSERT_EQ(m.OutlineItemCount, 3);
-    const std::string& cut = m.ItemTexts()[2];
-    const std::string utf8 = doc.encoding() == Document::Encoding::kUtf8 ? m.Utf8ItemTexts[2] : Cp932ToUtf8(cut);
-    EXPECT_LE(doc.encoding() == Document::Encoding::kUtf8 ? utf8.size() : cut.size(), kMaxHeadingBytes);
-    EXPECT_GT(utf8.size(), kMaxHeadingBytes / 2);
-    EXPECT_EQ(Utf8ToCp932(utf8), cut);
-    // Whole characters: valid UTF-8, no replacement character, its last one
-    // a character of the line.
-    EXPECT_TRUE(IsStrictUtf8Document(utf8));
-    EXPECT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_NE(std::string("見出しと本文").find(utf8.substr(utf8.size() - 3)), std::string::npos);
-    EXPECT_EQ(Cp932ToUtf8(m.ItemTexts()[3]), "# short");
+// A heading line longer than the bound keeps its first kMaxHeadingChars
+// characters, whole ones, in either encoding: a UTF-8 document and its CP932
+// conversion give the same heading (stray bytes and characters outside
+// CP932 included).
+TEST(HeadingBound, LongHeadingsKeepTheirFirstCharacters) {
+  const std::string tails[] = {"見出しと本文", "ab", "a見", "\xF0\x9F\x98\x80և", "本文見出し\xFF〜"};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(Cp932ToUtf8(Utf8ToCp932(tail)));
+    std::string heading = "#";
+    while (heading.size() < 3000) heading += tail;
+    const std::string utf8Doc = "題名\n" + heading + "\n# short\n";
+    std::vector<std::string> texts;
+    for (const std::string& bytes : {utf8Doc, DocumentToCp932(utf8Doc)}) {
+      OutlineModel m;
+      m.FixedLineNumber = 1;
+      testing::RecordingMessages messages;
+      const Document doc = Document::FromBytes(bytes);
+      ASSERT_EQ(RunExtraction(m, {"header", "^#"}, doc, messages), ExtractionResult::Completed);
+      ASSERT_EQ(m.OutlineItemCount, 3);
+      EXPECT_EQ(Cp932ToUtf8(m.ItemTexts()[3]), "# short");
+      texts.push_back(m.ItemTexts()[2]);
+      if (doc.encoding() == Document::Encoding::kUtf8) {
+        const std::string& asWritten = m.Utf8ItemTexts[2];
+        EXPECT_TRUE(heading.starts_with(asWritten));
+        EXPECT_EQ(Utf8ToCp932(asWritten), m.ItemTexts()[2]);
+      }
+    }
+    ASSERT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(static_cast<size_t>(CharLength(texts[0])), kMaxHeadingChars);
+    EXPECT_TRUE(DocumentToCp932(heading).starts_with(texts[0]));
   }
 }
 
