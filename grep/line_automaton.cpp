@@ -299,6 +299,70 @@ bool LineAutomaton::MatchPrefix(std::string_view prefix, uint32_t* mask) {
   return false;
 }
 
+void LineAutomaton::BeginPieces(Pieces& run) {
+  run = Pieces{};
+  if (nfaMode_) {
+    run.nfa = true;
+    run.threads = StartThreads();
+    run.settled = run.threads.pcs.empty();
+    run.mask = run.threads.matched;
+    return;
+  }
+  const int32_t start = StartState();
+  run.row = start * stride_;
+  run.settled = states_[start].threads.pcs.empty();
+  run.mask = states_[start].threads.matched;
+}
+
+void LineAutomaton::FeedPiece(Pieces& run, std::string_view piece) {
+  const auto* begin = reinterpret_cast<const uint8_t*>(piece.data());
+  const uint8_t* end = begin + piece.size();
+  const uint64_t pieceOffset = bytesSeen_;
+  bytesSeen_ += piece.size();
+  const uint8_t* p = begin;
+  if (!run.nfa) {
+    // The loop of Match; a state's row stays valid across pieces, as only
+    // this run changes the cache meanwhile.
+    for (; p < end && !run.settled; ++p) {
+      const int symbol = byteClass_[*p];
+      int32_t t = table_[static_cast<size_t>(run.row) + symbol];
+      if (t == kUnknown) {
+        t = Transition(run.row, symbol, pieceOffset + (p - begin));
+        if (t == -1) {  // on as a Thompson simulation, after this byte
+          run.nfa = true;
+          run.threads = std::move(nfaHandoff_);
+          ++p;
+          break;
+        }
+      }
+      if (t < -1) {
+        run.settled = true;
+        run.mask = states_[-(t + 2)].threads.matched;
+      } else {
+        run.row = t;
+      }
+    }
+  }
+  if (!run.nfa) return;
+  Threads next;
+  for (; p < end && !run.threads.pcs.empty(); ++p) {
+    Step(run.threads, byteClass_[*p], &next);
+    std::swap(run.threads, next);
+  }
+  if (run.threads.pcs.empty()) {
+    run.settled = true;
+    run.mask = run.threads.matched;
+  }
+}
+
+uint32_t LineAutomaton::EndPieces(Pieces& run) {
+  if (run.settled) return run.mask;
+  if (run.nfa) return FinalMask(run.threads);
+  State& st = states_[static_cast<size_t>(run.row / stride_)];
+  if (st.finalMask < 0) st.finalMask = FinalMask(st.threads);
+  return static_cast<uint32_t>(st.finalMask);
+}
+
 uint32_t LineAutomaton::Match(std::string_view line) {
   const auto* begin = reinterpret_cast<const uint8_t*>(line.data());
   const uint8_t* end = begin + line.size();

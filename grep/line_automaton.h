@@ -27,6 +27,14 @@ class LineAutomaton {
   // the line is needed, and Match must be asked with the whole line.
   bool MatchPrefix(std::string_view prefix, uint32_t* mask);
 
+  // A line given in pieces, for one too long to convert whole: BeginPieces,
+  // FeedPiece with each piece in order, then EndPieces gives the mask Match
+  // gives the pieces joined. No other line may be run in between.
+  struct Pieces;
+  void BeginPieces(Pieces& run);
+  void FeedPiece(Pieces& run, std::string_view piece);
+  uint32_t EndPieces(Pieces& run);
+
   // What the first byte of a line settles, for a filter in front of Match:
   // when settled[b], every line that begins with byte b has mask[b],
   // whatever follows. Heading patterns begin with "^" and a character, so
@@ -53,6 +61,17 @@ class LineAutomaton {
     Threads threads;
     int64_t finalMask = -1;  // matched once the line ends; -1 not yet known
   };
+
+ public:
+  struct Pieces {
+    bool settled = false;  // the mask is known whatever follows
+    uint32_t mask = 0;
+    bool nfa = false;      // simulating the NFA from `threads`
+    int32_t row = 0;       // else the DFA state's table row
+    Threads threads;
+  };
+
+ private:
 
   static constexpr int32_t kUnknown = -1;
   static int32_t DeadCode(int32_t index) { return -(index + 2); }

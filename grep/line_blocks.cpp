@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "common/kivra_error.h"
+#include "config/messages.h"
 #include "grep/line_ends.h"
 
 namespace kivra {
@@ -81,9 +84,10 @@ void LongLineBuffer::Release() {
   mapSize_ = 0;
 }
 
-LineBlocks::LineBlocks(const ByteSource& source, uint64_t from, uint64_t to, size_t blockBytes)
+LineBlocks::LineBlocks(const ByteSource& source, uint64_t from, uint64_t to, size_t blockBytes,
+                       size_t maxLineBytes)
     : source_(source), next_(from), to_(std::min(to, source.Size())),
-      blockBytes_(std::max<size_t>(blockBytes, 2)) {}
+      blockBytes_(std::max<size_t>(blockBytes, 2)), maxLineBytes_(maxLineBytes) {}
 
 bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
   if (done_) return false;
@@ -143,9 +147,11 @@ bool LineBlocks::Next(std::string_view& block, uint64_t& offset) {
     }
     // One line longer than the buffer: held whole, in a buffer of its size.
     // A file that changed since its end was found may need this again.
-    const size_t need = filled + static_cast<size_t>(EndOfLongLine(source_, next_, to_) - next_);
-    data = long_.Regrow(need, data, filled);
-    capacity = need;
+    const uint64_t need = filled + (EndOfLongLine(source_, next_, to_) - next_);
+    if (need > maxLineBytes_)
+      throw FileError(MessageWith(Msg::kLineTooLong, {std::to_string(maxLineBytes_ >> 20)}));
+    data = long_.Regrow(static_cast<size_t>(need), data, filled);
+    capacity = static_cast<size_t>(need);
   }
 }
 

@@ -16,6 +16,10 @@
 namespace kivra {
 
 inline constexpr size_t kDefaultBlockBytes = size_t{256} << 10;
+// The longest line held whole; a longer one ends the reading with an error
+// rather than with all the memory there is (a device such as /dev/zero as
+// a file, say).
+inline constexpr size_t kMaxLineBytes = size_t{1} << 30;
 
 // A buffer for one line longer than a block, in huge pages where the
 // kernel offers them.
@@ -39,9 +43,10 @@ class LongLineBuffer {
 class LineBlocks {
  public:
   LineBlocks(const ByteSource& source, uint64_t from, uint64_t to,
-             size_t blockBytes = kDefaultBlockBytes);
+             size_t blockBytes = kDefaultBlockBytes, size_t maxLineBytes = kMaxLineBytes);
   // The next block and the offset of its first byte; false at the end. The
-  // block stays valid until the next call.
+  // block stays valid until the next call. Throws FileError for a line
+  // longer than maxLineBytes.
   bool Next(std::string_view& block, uint64_t& offset);
 
  private:
@@ -49,6 +54,7 @@ class LineBlocks {
   uint64_t next_;  // the source offset of the first byte not yet read
   uint64_t to_;
   size_t blockBytes_;
+  size_t maxLineBytes_;
   std::unique_ptr<char[]> buffer_;
   size_t bufferSize_ = 0;
   LongLineBuffer long_;

@@ -36,6 +36,9 @@ namespace {
 constexpr size_t kPumpEveryBytes = 64 * 1024;
 // Pieces a large document is cut into, per thread.
 constexpr size_t kPiecesPerThread = 4;
+// A converted line longer than this is matched a piece at a time.
+constexpr size_t kConvertWholeBytes = size_t{1} << 20;
+constexpr size_t kConvertPieceBytes = size_t{256} << 10;
 
 struct Compiled {
   Prog prog;
@@ -185,9 +188,27 @@ class ChunkScanner {
         if (automaton_.MatchPrefix(converted_, &mask)) return mask;
       }
     }
+    if (line.size() > kConvertWholeBytes) return MatchInPieces(line);
     converted_.clear();
     options_.toCp932(line, converted_);
     return automaton_.Match(converted_);
+  }
+
+  // A long line converted a piece at a time, cut between characters: its
+  // converted form never exists whole.
+  uint32_t MatchInPieces(std::string_view line) {
+    LineAutomaton::Pieces run;
+    automaton_.BeginPieces(run);
+    while (!line.empty() && !run.settled) {
+      size_t cut = std::min(line.size(), kConvertPieceBytes);
+      while (cut < line.size() && cut > 0 && IsUtf8Continuation(line[cut])) --cut;
+      if (cut == 0) cut = std::min(line.size(), kConvertPieceBytes);  // stray bytes only
+      converted_.clear();
+      options_.toCp932(line.substr(0, cut), converted_);
+      automaton_.FeedPiece(run, converted_);
+      line.remove_prefix(cut);
+    }
+    return automaton_.EndPieces(run);
   }
 
   LineAutomaton& automaton_;

@@ -282,13 +282,12 @@ void Document::Release() {
 }
 
 std::string_view Document::HeadingPart(std::string_view line) const {
-  if (line.size() <= kMaxHeadingBytes) return line;
-  size_t cut = kMaxHeadingBytes;
-  if (encoding_ == Encoding::kUtf8)
-    while (cut > 0 && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80) --cut;
-  else
-    cut = CharBoundaryAtOrBefore(line, cut);
-  return line.substr(0, cut);
+  if (line.size() <= kMaxHeadingChars) return line;  // no more characters than bytes
+  const bool utf8 = encoding_ == Encoding::kUtf8;
+  size_t at = 0;
+  for (size_t chars = 0; chars < kMaxHeadingChars && at < line.size(); ++chars)
+    at += utf8 ? std::max<size_t>(1, Utf8SequenceLength(line, at)) : Cp932CharWidth(line, at);
+  return line.substr(0, at);
 }
 
 std::string Document::ToCp932(std::string_view part) const {

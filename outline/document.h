@@ -16,7 +16,10 @@
 
 namespace kivra {
 
-inline constexpr size_t kMaxHeadingBytes = 1024;
+// In characters, which a UTF-8 text and its CP932 form have alike (a stray
+// byte is one character, as it is one 〓 in CP932), so that both give one
+// heading: at most 1024 bytes of CP932.
+inline constexpr size_t kMaxHeadingChars = 512;
 
 // The document rule (LooksLikeUtf8Document), checked 16 bytes at a time and,
 // for a large text, on two threads.
@@ -55,8 +58,8 @@ class Document final : public ByteSource {
   size_t ReadAt(uint64_t offset, char* out, size_t size) const override;
   // The whole text, read at once.
   std::string ReadAll() const;
-  // What of a line serves as a heading's text: the line, cut at a character
-  // boundary to kMaxHeadingBytes. A heading is a line a reader scans and an
+  // What of a line serves as a heading's text: its first kMaxHeadingChars
+  // characters. A heading is a line a reader scans and an
   // editor searches for; a line of megabytes would cost its size again in
   // every copy of it the outline keeps.
   std::string_view HeadingPart(std::string_view line) const;

@@ -1,7 +1,9 @@
 // Input: patterns separated by 0x01, then LF, then the document.
 // Checks: no crash or hang; a rejected pattern's message is one of the fixed
 // ones; a pattern set reports per line exactly what its patterns report one
-// by one; on tiny inputs, the engine agrees with the reference backtracker.
+// by one; a line fed to the automaton in pieces gives what it gives whole; a
+// rejection says which pattern and where; on tiny inputs, the engine agrees
+// with the reference backtracker.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,9 @@
 
 #include "grep/document_lines.h"
 #include "grep/grep_messages.h"
+#include "grep/line_automaton.h"
+#include "grep/regex_compile.h"
+#include "grep/regex_parse.h"
 #include "grep/tgrep.h"
 #include "tests/support/read_only_source.h"
 #include "tests/support/reference_matcher.h"
@@ -131,8 +136,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(seen == first);
       Check(count == firstCount);
     }
+    // A line fed in pieces (as a long converted one is) gives the mask it
+    // gives whole.
+    std::vector<kivra::Syntax> syntaxes;
+    for (const std::string& p : patterns) syntaxes.push_back(kivra::ParsePatternOrThrow(p));
+    kivra::LineAutomaton whole(kivra::CompilePatterns(syntaxes));
+    kivra::LineAutomaton pieces(kivra::CompilePatterns(syntaxes));
+    const size_t pieceBytes = 1 + doc.size() % 7;
+    kivra::DocumentLines lines(doc);
+    for (std::string_view line; lines.Next(line);) {
+      kivra::LineAutomaton::Pieces run;
+      pieces.BeginPieces(run);
+      for (size_t at = 0; at < line.size(); at += pieceBytes) pieces.FeedPiece(run, line.substr(at, pieceBytes));
+      Check(pieces.EndPieces(run) == whole.Match(line));
+    }
   } catch (const EGrepError& e) {
     Check(e.what() == firstRejection);
+    // The error says which pattern, and where in it.
+    Check(e.place().has_value());
+    Check(static_cast<size_t>(e.place()->patternIndex) < patterns.size());
+    Check(e.place()->pattern == patterns[static_cast<size_t>(e.place()->patternIndex)]);
+    Check(e.place()->offset <= e.place()->pattern.size());
+    Check(e.what() == GrepErrorMessage(e.place()->code));
   }
   return 0;
 }

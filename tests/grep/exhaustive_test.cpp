@@ -108,6 +108,21 @@ TEST(Exhaustive, EngineAgreesWithBacktrackerOnEverySmallPattern) {
                                  << Printable(lines[i]);
       ASSERT_EQ(nfa.Match(lines[i]) != 0, want)
           << "(no cache) pattern " << Printable(pattern) << " line " << Printable(lines[i]);
+      // A line fed in pieces (as a long converted one is) gives what it
+      // gives whole, with the DFA and without; the cut moves with the line.
+      const std::string_view line = lines[i];
+      {
+        const size_t cut = line.empty() ? 0 : i % line.size();
+        for (LineAutomaton* a : {&prefixes, &nfa}) {
+          LineAutomaton::Pieces run;
+          a->BeginPieces(run);
+          a->FeedPiece(run, line.substr(0, cut));
+          a->FeedPiece(run, line.substr(cut));
+          ASSERT_EQ(a->EndPieces(run) != 0, want)
+              << "(pieces cut at " << cut << (a == &nfa ? ", no cache" : "") << ") pattern "
+              << Printable(pattern) << " line " << Printable(lines[i]);
+        }
+      }
     }
   }
   // Guards the generator itself: most three-token patterns are valid.

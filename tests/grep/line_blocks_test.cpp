@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/kivra_error.h"
 #include "grep/line_blocks.h"
 #include "grep/tgrep.h"
+#include "jString/codec.h"
 
 namespace kivra::test {
 namespace {
@@ -88,6 +90,83 @@ TEST(LineBlocks, LineEndsMovingBetweenReadsGiveOnlyBytesThatWereRead) {
     });
     EXPECT_GE(bytes, kSize - 2);
   }
+}
+
+}  // namespace
+}  // namespace kivra::test
+
+namespace kivra::test {
+namespace {
+
+// A line too long to convert whole is matched a piece at a time, cut
+// between characters: the same lines match as with the conversion whole.
+TEST(LongConvertedLines, MatchAsWholeLinesDo) {
+  // A stand-in conversion, character by character like the real one, that
+  // shows a character cut in two: "\xC3\xA9" is "E", a lone lead byte "!",
+  // a lone continuation byte "?". ASCII stays, as the search expects.
+  GrepScanOptions options;
+  options.threads = 1;
+  options.toCp932 = [](std::string_view raw, std::string& out) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const auto b = static_cast<unsigned char>(raw[i]);
+      if (b < 0x80) {
+        out += raw[i];
+      } else if (b == 0xC3 && i + 1 < raw.size()) {
+        out += 'E';
+        ++i;
+      } else {
+        out += b == 0xC3 ? '!' : '?';
+      }
+    }
+  };
+  std::string line;
+  while (line.size() < (size_t{3} << 20)) line += "a\xC3\xA9";
+  const std::string doc = "a\xC3\xA9z\n" + line + "\n" + line + "z\n" + line + "q\n";
+  struct Case {
+    const char* pattern;
+    std::vector<int32_t> lines;
+  } cases[] = {
+      {"z$", {1, 3}},           // the end of the line is read
+      {"^aEa", {2, 3, 4}},      // settled at the start
+      {"Eq", {4}},
+      {"[!?]", {}},             // no character was cut
+      {"^(aE)+$", {2}},
+  };
+  for (const Case& c : cases) {
+    TGrepSet set({c.pattern});
+    std::vector<int32_t> found;
+    set.RunLines(doc, options, [&](int32_t n, std::string_view, uint32_t) { found.push_back(n); });
+    EXPECT_EQ(found, c.lines) << c.pattern;
+  }
+}
+
+}  // namespace
+}  // namespace kivra::test
+
+namespace kivra::test {
+namespace {
+
+// A line longer than the cap ends the reading with a message, not with the
+// memory it would take; the lines before it have been handed out.
+TEST(LineBlocks, ALineOverTheCapIsAnError) {
+  const std::string doc = "short\n" + std::string(size_t{3} << 20, 'x') + "\nafter\n";
+  const ShiftingSource source(doc, doc);
+  LineBlocks blocks(source, 0, source.Size(), ShiftingSource::kSmallRead, size_t{2} << 20);
+  std::string_view block;
+  uint64_t offset = 0;
+  ASSERT_TRUE(blocks.Next(block, offset));
+  EXPECT_EQ(block, "short\n");
+  try {
+    blocks.Next(block, offset);
+    ADD_FAILURE() << "the long line was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(Cp932ToUtf8(e.message()), "2 MB を超える行があるため、文書を読み込めません");
+  }
+  // Under the cap it is read whole.
+  LineBlocks roomy(source, 0, source.Size(), ShiftingSource::kSmallRead, size_t{4} << 20);
+  size_t lines = 0;
+  while (roomy.Next(block, offset)) lines += static_cast<size_t>(std::count(block.begin(), block.end(), '\n'));
+  EXPECT_EQ(lines, 3u);
 }
 
 }  // namespace

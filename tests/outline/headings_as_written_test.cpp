@@ -77,5 +77,37 @@ TEST(HeadingsAsWritten, ACp932DocumentAfterAUtf8OneLeavesNoneBehind) {
   EXPECT_TRUE(m.Utf8ItemTexts.empty());
 }
 
+// A few stray bytes keep a document UTF-8, its headings as written; one as
+// much stray as UTF-8 is read as CP932, and the extraction says so first.
+TEST(HeadingsAsWritten, StrayBytesAndAReadingAsCp932) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Document::Encoding encoding;
+    bool told;
+  } cases[] = {
+      {"cut last character", kDoc + "●終\xE3\x81", Document::Encoding::kUtf8, false},
+      {"stray as often as not", "●一二三四\r\n●\xFF\xFF\xFF\xFF\r\n", Document::Encoding::kCp932, true},
+      {"cp932", DocumentToCp932(kDoc), Document::Encoding::kCp932, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Document doc = Document::FromBytes(c.bytes);
+    EXPECT_EQ(doc.encoding(), c.encoding);
+    EXPECT_EQ(doc.ReadAsCp932Although(), c.told);
+    OutlineModel m;
+    m.FixedLineNumber = 1;
+    testing::RecordingMessages msgs;
+    RunExtraction(m, kCommands, doc, msgs);
+    const bool told = !msgs.shown.empty() && msgs.shown[0].utf8.find("として読みました") != std::string::npos;
+    EXPECT_EQ(told, c.told);
+    if (c.encoding == Document::Encoding::kUtf8) {
+      ASSERT_EQ(static_cast<size_t>(m.OutlineItemCount) + 1, m.Utf8ItemTexts.size());
+      EXPECT_EQ(m.Utf8ItemTexts[2], "●第1章〜序");
+      EXPECT_EQ(m.Utf8ItemTexts.back(), "●終\xE3\x81");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivra
