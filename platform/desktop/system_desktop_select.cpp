@@ -11,6 +11,9 @@
 #ifdef KIVRA_HAVE_WLROOTS
 #include "platform/wayland/wlroots_desktop.h"
 #endif
+#ifdef KIVRA_HAVE_KWIN
+#include "platform/kwin/kwin_desktop.h"
+#endif
 
 namespace kivra {
 namespace {
@@ -55,8 +58,12 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
     case DesktopKind::kWlroots:
       if (wlroots) return wlroots;
       break;
-    case DesktopKind::kGnome:
     case DesktopKind::kKde:
+#ifdef KIVRA_HAVE_KWIN
+      if (auto kwin = CreateKWinDesktop(pump)) return kwin;
+#endif
+      return CreateUndrivenDesktop(std::move(pump), choice.name);
+    case DesktopKind::kGnome:
     case DesktopKind::kWaylandOther:
       return CreateUndrivenDesktop(std::move(pump), choice.name);
     case DesktopKind::kNone:

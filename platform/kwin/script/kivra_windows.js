@@ -34,32 +34,38 @@ function idOf(w) {
     return String(w.internalId);
 }
 
-function normalWindows() {
+// Application windows and their dialogs (a save dialog is a step of a
+// reading); no panels, menus or tooltips.
+function listed(w) {
+    return w.normalWindow || w.dialog;
+}
+
+function listedWindows() {
     var list = allWindows();
     var out = [];
     for (var i = 0; i < list.length; ++i)
-        if (list[i].normalWindow) out.push(list[i]);
+        if (listed(list[i])) out.push(list[i]);
     return out;
 }
 
 // Top of the stacking order first where the workspace tells it (Plasma 6);
 // else (Plasma 5) the active window first and then the newest.
 function windowsTopDown() {
-    var normal = normalWindows();
+    var normal = listedWindows();
     if (workspace.stackingOrder === undefined) {
         var active = activeWindow();
         var rest = normal.filter(function (w) { return w !== active; }).reverse();
-        return active && active.normalWindow ? [active].concat(rest) : rest;
+        return active && listed(active) ? [active].concat(rest) : rest;
     }
     var order = workspace.stackingOrder;
     var out = [];
     for (var i = order.length - 1; i >= 0; --i)
-        if (order[i].normalWindow) out.push(order[i]);
+        if (listed(order[i])) out.push(order[i]);
     return out;
 }
 
 function find(id) {
-    var list = normalWindows();
+    var list = listedWindows();
     for (var i = 0; i < list.length; ++i)
         if (idOf(list[i]) === id) return list[i];
     return null;
@@ -97,7 +103,7 @@ function run(command) {
     case "above":
         // Every normal window of the asking process (Kivra's own).
         var found = false;
-        var list = normalWindows();
+        var list = listedWindows();
         for (var i = 0; i < list.length; ++i) {
             if (list[i].pid !== command.pid) continue;
             list[i].keepAbove = command.on;
