@@ -46,6 +46,7 @@ enum class Msg {
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
   kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
   kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
+  kKWinKeysRefused,    // KWin keeps its keys from a program not installed with its entry
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -60,7 +60,12 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
       break;
     case DesktopKind::kKde:
 #ifdef KIVRA_HAVE_KWIN
-      if (auto kwin = CreateKWinDesktop(pump)) return kwin;
+      {
+        KWinDesktopProblem problem = KWinDesktopProblem::kNone;
+        if (auto kwin = CreateKWinDesktop(pump, &problem)) return kwin;
+        if (problem == KWinDesktopProblem::kNoFakeInput)
+          return CreateUndrivenDesktop(std::move(pump), choice.name, UndrivenReason::kKeysRefused);
+      }
 #endif
       return CreateUndrivenDesktop(std::move(pump), choice.name);
     case DesktopKind::kGnome:
