@@ -10,6 +10,8 @@ run_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libx11-dev libxtst-dev libxi-dev libxkbcommon-dev
   fonts-ipafont-gothic
+  # KWin's fake input protocol XML (platform/kwin)
+  plasma-wayland-protocols
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,6 +20,8 @@ test_pkgs=(
   # the editors that the end-to-end suite drives (tests/e2e/editor_rows.h)
   mousepad gedit kwrite pluma vim-gtk3 emacs-gtk featherpad
   imagemagick time bc python3 strace procps
+  # headless KWin and the Qt 5 editors as native Wayland clients (tests/kwin)
+  kwin-wayland kate qtwayland5
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
