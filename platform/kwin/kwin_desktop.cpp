@@ -9,6 +9,7 @@
 #include "jString/codec.h"
 #include "platform/kwin/kwin_fake_input.h"
 #include "platform/kwin/kwin_script.h"
+#include "platform/kwin/remote_desktop_portal.h"
 
 namespace kivra {
 namespace {
@@ -20,6 +21,8 @@ using kwin::WindowReport;
 
 constexpr int kPumpRestMs = 1;
 constexpr size_t kMaxTitleBytes = 254;
+// Long enough for a user to answer the portal's question where it asks one.
+constexpr int kPortalWaitMs = 30000;
 
 // A Wayland window's class is its app id, a reverse domain name
 // ("org.kde.kwrite"); its last part is what an X11 window class says
@@ -40,6 +43,15 @@ class KWinDesktop : public IDesktop {
       return false;
     }
     keyboard_ = kwin::FakeInputKeyboard::Open([this](int ms) { Wait(ms); });
+    if (keyboard_ == nullptr) {
+      // Not the installed program: the RemoteDesktop portal, where it
+      // grants a keyboard (KDE's backend may ask the user first).
+      portal_ = kwin::RemoteDesktopPortal::Open([this] { Pump(); }, kPortalWaitMs);
+      if (portal_ != nullptr)
+        keyboard_ = kwin::FakeInputKeyboard::Open(
+            [this](int ms) { Wait(ms); },
+            [this](uint32_t evdev, bool down) { return portal_->Key(evdev, down); });
+    }
     if (keyboard_ == nullptr) {
       *problem = KWinDesktopProblem::kNoFakeInput;
       return false;
@@ -154,6 +166,8 @@ class KWinDesktop : public IDesktop {
 
   std::function<void()> pump_;
   std::unique_ptr<KWinScript> script_;
+  // The portal's session outlives the keyboard that sends through it.
+  std::unique_ptr<kwin::RemoteDesktopPortal> portal_;
   std::unique_ptr<kwin::FakeInputKeyboard> keyboard_;
   std::vector<KWinWindow> windows_;  // as of the last report
   std::string active_;

@@ -21,7 +21,7 @@ namespace kivra {
 enum class KWinDesktopProblem {
   kNone,
   kNoKWin,         // KWin is not on the session bus, or refused the script
-  kNoFakeInput,    // KWin did not offer this program its fake input
+  kNoFakeInput,    // neither KWin's fake input nor the portal's keyboard for this program
 };
 
 // `pump` runs one step of the program's own events (it must run Qt's: the

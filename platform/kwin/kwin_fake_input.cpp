@@ -69,17 +69,21 @@ void FakeInputKeyboard::OnKeymap(void* data, wl_keyboard*, uint32_t format, int3
   close(fd);
 }
 
-std::unique_ptr<FakeInputKeyboard> FakeInputKeyboard::Open(std::function<void(int)> wait) {
+std::unique_ptr<FakeInputKeyboard> FakeInputKeyboard::Open(std::function<void(int)> wait,
+                                                           KeySender fallback) {
   auto self = std::unique_ptr<FakeInputKeyboard>(new FakeInputKeyboard(std::move(wait)));
+  self->fallback_ = std::move(fallback);
   self->display_ = wl_display_connect(nullptr);
   if (self->display_ == nullptr) return nullptr;
   self->registry_ = wl_display_get_registry(self->display_);
   wl_registry_add_listener(self->registry_, &kRegistryListener, self.get());
-  if (wl_display_roundtrip(self->display_) < 0 || self->input_ == nullptr) return nullptr;
+  if (wl_display_roundtrip(self->display_) < 0) return nullptr;
+  if (self->input_ == nullptr && !self->fallback_) return nullptr;
   // KWin lets every program it offers the interface to in; the reason is
   // what a compositor that asks the user would show.
-  org_kde_kwin_fake_input_authenticate(self->input_, "Kivra",
-                                       "types the keys that move your editor's caret to a heading");
+  if (self->input_ != nullptr)
+    org_kde_kwin_fake_input_authenticate(self->input_, "Kivra",
+                                         "types the keys that move your editor's caret to a heading");
   // The seat's capabilities, and the keyboard's keymap once it has one:
   // KWin's own layout, the one our evdev codes go through.
   if (wl_display_roundtrip(self->display_) < 0) return nullptr;
@@ -132,7 +136,11 @@ void FakeInputKeyboard::DispatchPending() {
 }
 
 void FakeInputKeyboard::Send(uint32_t evdev, bool down) {
-  if (input_ == nullptr || broken_) return;
+  if (broken_) return;
+  if (input_ == nullptr) {
+    if (!fallback_(evdev, down)) broken_ = true;
+    return;
+  }
   org_kde_kwin_fake_input_keyboard_key(input_, evdev, down ? 1 : 0);
   // One event at a time: KWin hands each to the focused client before the
   // next comes.

@@ -28,9 +28,17 @@ inline constexpr int kChordPauseMs = 50;
 
 class FakeInputKeyboard {
  public:
-  // Connects to $WAYLAND_DISPLAY. nullptr when there is no compositor or
-  // KWin does not offer this program the fake input.
-  static std::unique_ptr<FakeInputKeyboard> Open(std::function<void(int ms)> wait);
+  // Sends one evdev key event another way (the RemoteDesktop portal);
+  // false when it was refused.
+  using KeySender = std::function<bool(uint32_t evdev, bool down)>;
+
+  // Connects to $WAYLAND_DISPLAY. Keys go through KWin's fake input, or
+  // through `fallback` when KWin does not offer this program the fake input.
+  // nullptr when there is no compositor, or neither way.
+  static std::unique_ptr<FakeInputKeyboard> Open(std::function<void(int ms)> wait,
+                                                 KeySender fallback = {});
+  // Whether the keys go through KWin's fake input (not the fallback).
+  bool ThroughFakeInput() const { return input_ != nullptr; }
   // Nothing may stay pressed after us.
   ~FakeInputKeyboard();
   FakeInputKeyboard(const FakeInputKeyboard&) = delete;
@@ -55,6 +63,7 @@ class FakeInputKeyboard {
   bool ChordHeld() const;
 
   std::function<void(int)> wait_;
+  KeySender fallback_;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_seat* seat_ = nullptr;

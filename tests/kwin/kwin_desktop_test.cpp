@@ -2,8 +2,8 @@
 // and mousepad, both native Wayland): the window list with titles, classes
 // and processes, activation by the target rules, the foreground as KWin
 // tells it, keys through KWin's fake input (granted, as to the installed
-// program, by a desktop entry naming this test's executable), and no fake
-// input without that entry. What was typed is read back from the saved file.
+// program, by a desktop entry naming this test's executable). What was typed
+// is read back from the saved file.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -38,7 +38,6 @@ KWinSession* session = nullptr;
 IDesktop* desktop = nullptr;
 std::string skipReason, setupError, docs;
 pid_t writer = 0;
-KWinDesktopProblem ungranted = KWinDesktopProblem::kNone;
 
 void Pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -75,10 +74,6 @@ class KWinDesktopTest : public ::testing::Test {
     ASSERT_EQ(setupError, "");
   }
 };
-
-TEST_F(KWinDesktopTest, WithoutTheDesktopEntryKWinOffersNoKeys) {
-  EXPECT_EQ(ungranted, KWinDesktopProblem::kNoFakeInput);
-}
 
 TEST_F(KWinDesktopTest, ListsWindowsWithTitleClassAndProcess) {
   const WindowId k = FindTitled(KWriteTitle("k.txt"));
@@ -166,8 +161,6 @@ int main(int argc, char** argv) {
   session->ExportToThisProcess();
   QCoreApplication app(argc, argv);
   if (setupError.empty()) {
-    // Not granted yet: KWin hides its fake input from this program.
-    CreateKWinDesktop(Pump, &ungranted);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     session->GrantInterfaces("kivra-kwin-test", self, "org_kde_kwin_fake_input");
     // KWin reads installed entries through its cache, rebuilt when the
