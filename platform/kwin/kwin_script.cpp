@@ -94,6 +94,7 @@ struct KWinScript::State {
   QDBusConnection bus{QString()};
   QString connectionName;
   QString service;
+  QString kwinOwner;  // KWin's unique name on the bus: only its calls count
   std::string pluginName;
   std::string folder, scriptPath;
   std::unique_ptr<CallHolder> holder;
@@ -136,6 +137,8 @@ struct KWinScript::State {
 
   // Loads and starts the script; true once it has called.
   bool LoadAndStart(std::string* error) {
+    // KWin's name has a new owner after KWin restarted.
+    kwinOwner = bus.interface()->serviceOwner(kKWinService).value();
     Unload();  // a script of ours left from before (a restart)
     const QDBusMessage loaded = CallScripting(
         "loadScript", {QString::fromStdString(scriptPath), QString::fromStdString(pluginName)});
@@ -157,6 +160,12 @@ struct KWinScript::State {
 
 bool CallHolder::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
   if (message.interface() != kOwnInterface || message.member() != "Next") return false;
+  // Any program on the session bus can call us; a report of another's
+  // could name a window as active that is not, and open the gate for keys.
+  if (message.service() != state_.kwinOwner) {
+    state_.bus.send(message.createErrorReply(QDBusError::AccessDenied, "only KWin's script calls"));
+    return true;
+  }
   const QList<QVariant> args = message.arguments();
   if (args.size() != 1) return false;
   const std::string result = args.first().toString().toStdString();

@@ -8,8 +8,11 @@
 #include <QEventLoop>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,12 @@ std::string Shell(const std::string& command) {
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+std::string ShellPumping(const std::string& command) {
+  auto result = std::async(std::launch::async, [command] { return Shell(command); });
+  while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) Pump();
+  return result.get();
 }
 
 // What KWin's own scripting interface says, asked by another client.
@@ -138,6 +147,24 @@ TEST_F(KWinScriptTest, TheActiveWindowIsKWinsAnswerNotTheLastRequest) {
     return now && now->active == b;
   }));
   Scripting("unloadScript", "other");
+}
+
+// Any program on the session bus can call Kivra's service; a report that
+// does not come from KWin must not change what Kivra believes is active.
+TEST_F(KWinScriptTest, ReportsFromAnotherProgramAreRefused) {
+  const auto before = script_->Run(ScriptCommand::List());
+  ASSERT_TRUE(before.has_value());
+  const std::string forged =
+      R"('{"seq":99,"ok":true,"active":"{forged}","windows":[{"id":"{forged}","caption":"x"}]}')";
+  // Run beside our events: the call is answered by this process.
+  const std::string answer = ShellPumping(session->InSession(
+      "gdbus call --session --dest org.kivra.Kivra.KWinWindows.p" + std::to_string(getpid()) +
+      " --object-path /KWinWindows --method org.kivra.KWinWindows.Next " + forged + " 2>&1"));
+  EXPECT_NE(answer.find("AccessDenied"), std::string::npos) << answer;
+  const auto after = script_->Run(ScriptCommand::List());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->active, before->active);
+  EXPECT_EQ(after->windows.size(), 2u);
 }
 
 TEST_F(KWinScriptTest, KeepsTheProcessWindowsAboveAndLetsGo) {
