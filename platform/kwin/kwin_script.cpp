@@ -104,6 +104,24 @@ struct KWinScript::State {
   int64_t seq = 0;
   int calls = 0;  // calls received, to see a loaded script come alive
 
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  // Also on a load that failed half-way: the bus must not keep a pointer to
+  // the holder, nor KWin a script of ours.
+  ~State() {
+    idle.stop();
+    if (heldCall) Answer(QJsonObject{{"op", "quit"}});
+    if (!scriptPath.empty() && bus.isConnected()) Unload();
+    if (holder) bus.unregisterObject(kOwnPath);
+    if (!service.isEmpty()) bus.unregisterService(service);
+    if (!folder.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+    if (!connectionName.isEmpty()) QDBusConnection::disconnectFromBus(connectionName);
+  }
+
   bool Answer(const QJsonObject& command) {
     if (!heldCall) return false;
     const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
@@ -199,11 +217,14 @@ std::unique_ptr<KWinScript> KWinScript::Load(std::function<void()> pump, std::st
   s.bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, s.connectionName);
   if (!s.bus.isConnected()) return fail("no session bus");
   if (!s.bus.interface()->isServiceRegistered(kKWinService)) return fail("KWin is not on the session bus");
-  s.service = QString::fromStdString("org.kivra.Kivra.KWinWindows.p" + pid);
-  if (!s.bus.registerService(s.service)) return fail("cannot take the bus name " + s.service.toStdString());
+  const QString service = QString::fromStdString("org.kivra.Kivra.KWinWindows.p" + pid);
+  if (!s.bus.registerService(service)) return fail("cannot take the bus name " + service.toStdString());
+  s.service = service;
   s.holder = std::make_unique<CallHolder>(s);
-  if (!s.bus.registerVirtualObject(kOwnPath, s.holder.get()))
+  if (!s.bus.registerVirtualObject(kOwnPath, s.holder.get())) {
+    s.holder.reset();
     return fail("cannot register the object for the script");
+  }
   s.idle.setSingleShot(true);
   QObject::connect(&s.idle, &QTimer::timeout, [&s] { s.Answer(QJsonObject{{"op", "idle"}}); });
 
@@ -220,19 +241,7 @@ std::unique_ptr<KWinScript> KWinScript::Load(std::function<void()> pump, std::st
   return script;
 }
 
-KWinScript::~KWinScript() {
-  State& s = *state_;
-  s.idle.stop();
-  if (s.heldCall) s.Answer(QJsonObject{{"op", "quit"}});
-  if (s.calls > 0 || !s.scriptPath.empty()) s.Unload();
-  s.bus.unregisterObject(kOwnPath);
-  s.bus.unregisterService(s.service);
-  if (!s.folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(s.folder, ignored);
-  }
-  QDBusConnection::disconnectFromBus(s.connectionName);
-}
+KWinScript::~KWinScript() = default;
 
 const std::string& KWinScript::PluginName() const { return state_->pluginName; }
 
