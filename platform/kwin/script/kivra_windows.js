@@ -5,7 +5,7 @@
 // Kivra cannot call into a script, so the script asks: it calls Kivra's
 // Next() with the result of the last command, and Kivra answers (when it
 // has something to do) with the next command. Every result carries the
-// whole list of normal windows and the active one, so that one exchange
+// whole list of application windows and the active one, so that one exchange
 // answers any question. The service name below is filled in by Kivra when
 // it loads the script.
 
