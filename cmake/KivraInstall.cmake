@@ -5,7 +5,15 @@
 set(kivra_pkg ${CMAKE_SOURCE_DIR}/packaging)
 set(kivra_app_id org.kivra.Kivra)
 
-install(FILES ${kivra_pkg}/${kivra_app_id}.desktop
+# The desktop entry names the installed program by its full path: KWin
+# offers its fake input (asked for in the entry) only to the executable an
+# installed entry's Exec= names exactly.
+set(kivra_entry_in ${kivra_pkg}/${kivra_app_id}.desktop)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kivra_entry_in})
+file(READ ${kivra_entry_in} kivra_entry)
+string(REPLACE "\nExec=kivra\n" "\nExec=${CMAKE_INSTALL_FULL_BINDIR}/kivra\n" kivra_entry "${kivra_entry}")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/${kivra_app_id}.desktop "${kivra_entry}")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${kivra_app_id}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${kivra_pkg}/${kivra_app_id}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -99,6 +99,11 @@ constexpr MessageEntry kTable[] = {
     {Msg::kDesktopNotDriven,
      "このデスクトップ（%1）では、アプリからの読み込みとアプリへのジャンプはまだできません。\r\n"
      "ファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。"},
+    {Msg::kKWinKeysRefused,
+     "KDE Plasma（Wayland）の KWin は、インストールされた Kivra にだけキー入力を許します。\r\n"
+     "アプリケーションメニューから Kivra を起動し直すと、アプリからの読み込みとアプリへのジャンプが"
+     "使えます。\r\n"
+     "このままでも、ファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。"},
     {Msg::kDataBroken, "読み込んだデータが壊れています"},
     {Msg::kDataOrListBroken, "読み込んだデータまたはリストボックスのデータが壊れています"},
     {Msg::kNothingAtThisLevel, "このレベルのものはありません"},

@@ -71,6 +71,7 @@ enum class Msg {
   kTempDirNotPrivate,
   kBadTempFileName,
   kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
+  kKWinKeysRefused,    // KWin keeps its keys from a program not installed with its entry
   // The list.
   kDataBroken,
   kDataOrListBroken,

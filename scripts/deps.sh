@@ -13,6 +13,8 @@ run_pkgs=(
   # Wayland platform (Kivra is a native Wayland client there)
   libwayland-dev qt6-wayland
   fonts-ipafont-gothic
+  # KWin's fake input protocol XML (platform/kwin)
+  plasma-wayland-protocols
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,6 +26,8 @@ test_pkgs=(
   # headless sway for the Wayland suites, its clipboard tools, and the
   # accessibility bus that tells where an editor's caret is
   sway wl-clipboard wayland-utils python3-pyatspi at-spi2-core util-linux
+  # headless KWin and the Qt 5 editors as native Wayland clients (tests/kwin)
+  kwin-wayland kate qtwayland5
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

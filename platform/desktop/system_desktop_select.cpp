@@ -11,6 +11,9 @@
 #ifdef KIVRA_HAVE_WLROOTS
 #include "platform/wayland/wlroots_desktop.h"
 #endif
+#ifdef KIVRA_HAVE_KWIN
+#include "platform/kwin/kwin_desktop.h"
+#endif
 
 namespace kivra {
 namespace {
@@ -55,8 +58,17 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
     case DesktopKind::kWlroots:
       if (wlroots) return wlroots;
       break;
-    case DesktopKind::kGnome:
     case DesktopKind::kKde:
+#ifdef KIVRA_HAVE_KWIN
+      {
+        KWinDesktopProblem problem = KWinDesktopProblem::kNone;
+        if (auto kwin = CreateKWinDesktop(pump, &problem)) return kwin;
+        if (problem == KWinDesktopProblem::kNoFakeInput)
+          return CreateUndrivenDesktop(std::move(pump), choice.name, UndrivenReason::kKeysRefused);
+      }
+#endif
+      return CreateUndrivenDesktop(std::move(pump), choice.name);
+    case DesktopKind::kGnome:
     case DesktopKind::kWaylandOther:
       return CreateUndrivenDesktop(std::move(pump), choice.name);
     case DesktopKind::kNone:

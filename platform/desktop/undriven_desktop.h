@@ -12,11 +12,18 @@
 
 namespace kivra {
 
-std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name);
+// Why the desktop is not driven: no driver fits it, or (KWin) the driver
+// fits but the compositor refused this program its keys.
+enum class UndrivenReason { kNoDriver, kKeysRefused };
+
+std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name,
+                                                UndrivenReason reason = UndrivenReason::kNoDriver);
 
 // The desktop's name when `desktop` is one Kivra cannot drive; "" for every
 // other desktop (a driven one, or the null desktop of a session without a
 // display at all).
 std::string UndrivenDesktopName(IDesktop& desktop);
+// Why it is not driven; kNoDriver for every other desktop.
+UndrivenReason UndrivenDesktopReason(IDesktop& desktop);
 
 }  // namespace kivra

@@ -43,7 +43,7 @@ TEST(SampleSystemFile, ListsItsStylesAndWaitTime) {
 TEST(SampleSystemFile, EveryTargetCanReadAndJump) {
   const std::string bytes = SampleAsShipped();
   const SystemFileLists lists = ListSystemFile(bytes);
-  EXPECT_EQ(lists.targets, SjList({"- Mousepad", "- gedit", "- KWrite", "- Pluma", "- VIM",
+  EXPECT_EQ(lists.targets, SjList({"- Mousepad", "- gedit", "- KWrite", "- Kate", "- Pluma", "- VIM",
                                    "- Emacs", "- FeatherPad", "クリップボード"}));
   for (size_t i = 0; i + 1 < lists.targets.size(); ++i) {
     const std::string& name = lists.targets[i];

@@ -109,6 +109,16 @@ inline const std::vector<EditorRow>& EditorRows() {
        true,
        "",
        {"featherpad"}},
+      // Kate: KWrite's editing part in a larger window; a new process
+      // (-n) keeps it out of any Kate already running.
+      {"kate",
+       {"env", "LANG=C.UTF-8", "kate", "-n", "{file}"},
+       "{name} +\xE2\x80\x95 Kate",
+       "- Kate",
+       HomeTypeCtrlS(),
+       true,
+       "",
+       {"kate"}},
   };
   return rows;
 }

@@ -360,5 +360,27 @@ TEST(RejectedPattern, TheErrorOfTheSearchGivesTheLevelAndOffset) {
   EXPECT_FALSE(RejectedPatternOf(EGrepError("text only")));
 }
 
+// Plasma's KWin keeps its keys from a program that is not the installed
+// one: reading from an application says what to do instead, and touches
+// nothing of the user's.
+TEST_F(SessionTest, KWinRefusingKeysSaysHowToStartKivra) {
+  const std::vector<ClipboardFormat> users = {{"text/plain", "mine"}};
+  clipboard.TakeByOther(users);
+  const auto kde = CreateUndrivenDesktop([] {}, "KDE Plasma (Wayland)", UndrivenReason::kKeysRefused);
+  KivraSession onKde(SessionPorts{messages, clipboard, waiter, *kde, [this] { return document; },
+                                  UserEnvironment::FromProcess()});
+  ASSERT_EQ(onKde.Open(sys.Dir() + "/").fatalMessage, "");
+  const std::string name = S("章と条");
+  const auto index = std::find(styles.begin(), styles.end(), name) - styles.begin();
+  onKde.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
+            "KDE Plasma（Wayland）の KWin は、インストールされた Kivra にだけキー入力を許します。\r\n"
+            "アプリケーションメニューから Kivra を起動し直すと、アプリからの読み込みとアプリへのジャンプ"
+            "が使えます。\r\n"
+            "このままでも、ファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。");
+  EXPECT_EQ(clipboard.All(), users);
+}
+
 }  // namespace
 }  // namespace kivra
