@@ -18,6 +18,8 @@ test_pkgs=(
   # the editors that the end-to-end suite drives (tests/e2e/editor_rows.h)
   mousepad gedit kwrite pluma vim-gtk3 emacs-gtk featherpad
   imagemagick time bc python3 strace procps
+  # headless GNOME Shell with IBus, and the linter of its extension (tests/gnome)
+  gnome-shell gnome-text-editor ibus eslint
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

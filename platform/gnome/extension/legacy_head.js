@@ -2,6 +2,6 @@
 // init/enable/disable entry points). Generated from windows_service.js.
 'use strict';
 
-const {Gio, Meta, Shell} = imports.gi;
+const {Gio, GLib, Meta, Shell} = imports.gi;
 const Main = imports.ui.main;
 

@@ -1,17 +1,18 @@
 
-let service = null;
+class KivraExtension {
+    enable() {
+        this._service = new KivraWindowService(Main.activateWindow);
+        this._service.export();
+    }
 
-/* exported init enable disable */
+    disable() {
+        if (this._service)
+            this._service.unexport();
+        this._service = null;
+    }
+}
+
+/* exported init */
 function init() {
-}
-
-function enable() {
-    service = new KivraWindowService(Main.activateWindow);
-    service.export();
-}
-
-function disable() {
-    if (service !== null)
-        service.unexport();
-    service = null;
+    return new KivraExtension();
 }

@@ -56,6 +56,14 @@ class KivraWindowService {
         this._exported = null;
     }
 
+    // Outside an input event the shell's event time is 0 or stale, and mutter
+    // takes an activation older than the focused window's last use for focus
+    // stealing: it raises without focusing. Its event times are milliseconds
+    // of the monotonic clock, so now is that.
+    _now() {
+        return Math.floor(GLib.get_monotonic_time() / 1000) % 0x100000000;
+    }
+
     export() {
         this._exported = Gio.DBusExportedObject.wrapJSObject(KIVRA_INTERFACE, this);
         this._exported.export(Gio.DBus.session, KIVRA_OBJECT_PATH);
@@ -112,7 +120,7 @@ class KivraWindowService {
             return false;
         if (w.minimized)
             w.unminimize();
-        this._activate(w, global.get_current_time());
+        this._activate(w, this._now());
         return true;
     }
 
