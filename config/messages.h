@@ -46,6 +46,7 @@ enum class Msg {
   kTargetLeftFront,    // "%1 が前面でなくなったため、ジャンプを中止しました…"
   kClipboardTooLarge,  // formats of the user's clipboard that could not be kept
   kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
+  kGnomeExtensionOff,  // GNOME on Wayland without Kivra's shell extension: the steps to enable it
   // The list.
   kDataBroken,
   kDataOrListBroken,

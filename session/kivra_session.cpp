@@ -145,8 +145,10 @@ void KivraSession::Extract(const Document& document, IStartScreen& screen) {
 bool KivraSession::TellDesktopNotDriven() {
   const std::string desktop = UndrivenDesktopName(ports_.desktop);
   if (desktop.empty()) return false;
-  ports_.messages.ShowMessage(MessageWith(Msg::kDesktopNotDriven, {Utf8ToCp932(desktop)}),
-                              Topmost::Suspend);
+  const Msg message = UndrivenDesktopReason(ports_.desktop) == UndrivenReason::kGnomeExtensionOff
+                          ? Msg::kGnomeExtensionOff
+                          : Msg::kDesktopNotDriven;
+  ports_.messages.ShowMessage(MessageWith(message, {Utf8ToCp932(desktop)}), Topmost::Suspend);
   return true;
 }
 

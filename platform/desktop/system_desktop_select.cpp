@@ -11,6 +11,9 @@
 #ifdef KIVRA_HAVE_WLROOTS
 #include "platform/wayland/wlroots_desktop.h"
 #endif
+#ifdef KIVRA_HAVE_GNOME
+#include "platform/gnome/gnome_desktop.h"
+#endif
 
 namespace kivra {
 namespace {
@@ -55,7 +58,15 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
     case DesktopKind::kWlroots:
       if (wlroots) return wlroots;
       break;
-    case DesktopKind::kGnome:
+    case DesktopKind::kGnome: {
+#ifdef KIVRA_HAVE_GNOME
+      GnomeDesktopProblem problem = GnomeDesktopProblem::kNone;
+      if (auto gnome = CreateGnomeDesktop(pump, &problem)) return gnome;
+      if (problem == GnomeDesktopProblem::kNoExtension)
+        return CreateUndrivenDesktop(std::move(pump), choice.name, UndrivenReason::kGnomeExtensionOff);
+#endif
+      return CreateUndrivenDesktop(std::move(pump), choice.name);
+    }
     case DesktopKind::kKde:
     case DesktopKind::kWaylandOther:
       return CreateUndrivenDesktop(std::move(pump), choice.name);

@@ -12,11 +12,20 @@
 
 namespace kivra {
 
-std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name);
+// Why the desktop is not driven, which decides what the user is told.
+enum class UndrivenReason {
+  kNoDriver,           // no driver for this desktop
+  kGnomeExtensionOff,  // GNOME: Kivra's shell extension is not enabled (or not loaded yet)
+};
+
+std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name,
+                                                UndrivenReason reason = UndrivenReason::kNoDriver);
 
 // The desktop's name when `desktop` is one Kivra cannot drive; "" for every
 // other desktop (a driven one, or the null desktop of a session without a
 // display at all).
 std::string UndrivenDesktopName(IDesktop& desktop);
+// Why an undriven desktop is not driven; kNoDriver for every other desktop.
+UndrivenReason UndrivenDesktopReason(IDesktop& desktop);
 
 }  // namespace kivra
