@@ -16,9 +16,10 @@ namespace {
 
 constexpr int kPumpRestMs = 1;
 constexpr size_t kMaxTitleBytes = 254;
-// Measured on GNOME Shell 43: the first activation of a window that has not
-// had the focus since it opened may only raise it. When the focus has not
-// arrived after this long, the activation is asked for once more.
+// Seen on headless GNOME Shell 43: right after windows open, the newest one
+// may take the focus back once after another was activated. When the focus
+// is not on the requested window this long after the request, it is asked
+// for once more.
 constexpr int64_t kSecondActivationMs = 300;
 
 // A Wayland window's class is its app id ("org.gnome.TextEditor") or a

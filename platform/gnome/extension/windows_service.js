@@ -56,10 +56,10 @@ class KivraWindowService {
         this._exported = null;
     }
 
-    // Outside an input event the shell's event time is 0 or stale, and mutter
-    // takes an activation older than the focused window's last use for focus
-    // stealing: it raises without focusing. Its event times are milliseconds
-    // of the monotonic clock, so now is that.
+    // Outside an input event the shell's event time may be 0 or stale, and
+    // mutter takes an activation older than the focused window's last use
+    // for focus stealing (it raises without focusing). Its event times are
+    // milliseconds of the monotonic clock, so now is that.
     _now() {
         return Math.floor(GLib.get_monotonic_time() / 1000) % 0x100000000;
     }
