@@ -163,19 +163,22 @@ bool GnomeSession::RunInSession(const std::vector<std::string>& argv) const {
 }
 
 bool GnomeSession::InstallExtension(const Options& options) {
-  if (options.extensionDir.empty()) return true;
-  const std::filesystem::path source(options.extensionDir);
-  const std::string uuid = source.filename();
-  const std::string extensions = home_ + "/.local/share/gnome-shell/extensions";
-  std::error_code error;
-  std::filesystem::create_directories(extensions, error);
-  std::filesystem::copy(source, extensions + "/" + uuid, std::filesystem::copy_options::recursive,
-                        error);
-  if (error) {
-    error_ = "cannot copy the extension from " + options.extensionDir + ": " + error.message();
-    return false;
+  std::string uuid = options.installedUuid;
+  if (!options.extensionDir.empty()) {
+    const std::filesystem::path source(options.extensionDir);
+    uuid = source.filename();
+    const std::string extensions = home_ + "/.local/share/gnome-shell/extensions";
+    std::error_code error;
+    std::filesystem::create_directories(extensions, error);
+    std::filesystem::copy(source, extensions + "/" + uuid,
+                          std::filesystem::copy_options::recursive, error);
+    if (error) {
+      error_ = "cannot copy the extension from " + options.extensionDir + ": " + error.message();
+      return false;
+    }
+    ChownTree(home_ + "/.local", uid_, gid_);
   }
-  ChownTree(home_ + "/.local", uid_, gid_);
+  if (uuid.empty()) return true;
   const std::string enabled = options.enableExtension ? "['" + uuid + "']" : "[]";
   for (const std::vector<std::string>& setting :
        {std::vector<std::string>{"disable-user-extensions", "false"},
@@ -260,7 +263,8 @@ bool GnomeSession::Start(const Options& options) {
                                     kSocketName}),
                             Environment());
   if (shell > 0) started_.push_back(shell);
-  const bool withExtension = !options.extensionDir.empty() && options.enableExtension;
+  const bool withExtension =
+      (!options.extensionDir.empty() || !options.installedUuid.empty()) && options.enableExtension;
   const bool up = shell > 0 && xsession::WaitUntil(kShellStartMs, [&] {
     if (!IsSocket(SocketPath())) return false;
     if (withExtension) return !CallExtension(*this, "ActiveWindow").empty();

@@ -23,6 +23,10 @@ struct Options {
   std::string extensionDir;
   // When false the extension is copied but left disabled.
   bool enableExtension = true;
+  // An extension already installed for every user (the package's, under
+  // /usr/share/gnome-shell/extensions), enabled by its uuid; used when
+  // extensionDir is "".
+  std::string installedUuid;
 };
 
 class GnomeSession {
