@@ -17,9 +17,11 @@
 
 namespace kivra::gnome {
 
-// Between two key events. Measured on GNOME Shell 43 with IBus and GTK text
-// views (tests/gnome): with no pause, Shift and Ctrl were lost or applied
-// late; this pause kept every key and chord.
+// Between two key events (besides the D-Bus round trip of each). Measured on
+// headless GNOME Shell 43 with IBus, mousepad, 51 characters and 3 chords
+// (tests/gnome): with no pause, Shift and Ctrl were lost or applied to the
+// wrong key in every run ("*" typed as "8", Ctrl+End lost); 10 ms kept all
+// (2.4 s), 20 ms too (3.9-4.4 s), taken for a margin on a loaded machine.
 inline constexpr int kKeyEventPauseMs = 20;
 // After a chord (a key released while Ctrl or Alt is held): a paste asks the
 // clipboard's owner, often Kivra itself, and the next keys must not overtake
