@@ -72,6 +72,7 @@ enum class Msg {
   kBadTempFileName,
   kDesktopNotDriven,   // "%1 では、アプリからの読み込みと…" (a desktop without a driver)
   kKWinKeysRefused,    // KWin keeps its keys from a program not installed with its entry
+  kGnomeExtensionOff,  // GNOME on Wayland without Kivra's shell extension: the steps to enable it
   // The list.
   kDataBroken,
   kDataOrListBroken,

@@ -28,6 +28,8 @@ test_pkgs=(
   sway wl-clipboard wayland-utils python3-pyatspi at-spi2-core util-linux
   # headless KWin and the Qt 5 editors as native Wayland clients (tests/kwin)
   kwin-wayland kate qtwayland5
+  # headless GNOME Shell with IBus, and the linter of its extension (tests/gnome)
+  gnome-shell gnome-text-editor ibus eslint
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

@@ -150,9 +150,10 @@ void KivraSession::Extract(const Document& document, IStartScreen& screen) {
 bool KivraSession::TellDesktopNotDriven() {
   const std::string desktop = UndrivenDesktopName(ports_.desktop);
   if (desktop.empty()) return false;
-  const Msg message = UndrivenDesktopReason(ports_.desktop) == UndrivenReason::kKeysRefused
-                          ? Msg::kKWinKeysRefused
-                          : Msg::kDesktopNotDriven;
+  const UndrivenReason reason = UndrivenDesktopReason(ports_.desktop);
+  const Msg message = reason == UndrivenReason::kKeysRefused         ? Msg::kKWinKeysRefused
+                      : reason == UndrivenReason::kGnomeExtensionOff ? Msg::kGnomeExtensionOff
+                                                                     : Msg::kDesktopNotDriven;
   ports_.messages.ShowMessage(MessageWith(message, {Utf8ToCp932(desktop)}), Topmost::Suspend);
   return true;
 }

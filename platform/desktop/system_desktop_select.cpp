@@ -14,6 +14,9 @@
 #ifdef KIVRA_HAVE_KWIN
 #include "platform/kwin/kwin_desktop.h"
 #endif
+#ifdef KIVRA_HAVE_GNOME
+#include "platform/gnome/gnome_desktop.h"
+#endif
 
 namespace kivra {
 namespace {
@@ -58,6 +61,15 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
     case DesktopKind::kWlroots:
       if (wlroots) return wlroots;
       break;
+    case DesktopKind::kGnome: {
+#ifdef KIVRA_HAVE_GNOME
+      GnomeDesktopProblem problem = GnomeDesktopProblem::kNone;
+      if (auto gnome = CreateGnomeDesktop(pump, &problem)) return gnome;
+      if (problem == GnomeDesktopProblem::kNoExtension)
+        return CreateUndrivenDesktop(std::move(pump), choice.name, UndrivenReason::kGnomeExtensionOff);
+#endif
+      return CreateUndrivenDesktop(std::move(pump), choice.name);
+    }
     case DesktopKind::kKde:
 #ifdef KIVRA_HAVE_KWIN
       {
@@ -68,7 +80,6 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
       }
 #endif
       return CreateUndrivenDesktop(std::move(pump), choice.name);
-    case DesktopKind::kGnome:
     case DesktopKind::kWaylandOther:
       return CreateUndrivenDesktop(std::move(pump), choice.name);
     case DesktopKind::kNone:

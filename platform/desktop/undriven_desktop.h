@@ -12,9 +12,12 @@
 
 namespace kivra {
 
-// Why the desktop is not driven: no driver fits it, or (KWin) the driver
-// fits but the compositor refused this program its keys.
-enum class UndrivenReason { kNoDriver, kKeysRefused };
+// Why the desktop is not driven, which decides what the user is told.
+enum class UndrivenReason {
+  kNoDriver,           // no driver for this desktop
+  kKeysRefused,        // KWin: the driver fits, but the compositor refused this program its keys
+  kGnomeExtensionOff,  // GNOME: Kivra's shell extension is not enabled (or not loaded yet)
+};
 
 std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std::string name,
                                                 UndrivenReason reason = UndrivenReason::kNoDriver);
@@ -23,7 +26,7 @@ std::unique_ptr<IDesktop> CreateUndrivenDesktop(std::function<void()> pump, std:
 // other desktop (a driven one, or the null desktop of a session without a
 // display at all).
 std::string UndrivenDesktopName(IDesktop& desktop);
-// Why it is not driven; kNoDriver for every other desktop.
+// Why an undriven desktop is not driven; kNoDriver for every other desktop.
 UndrivenReason UndrivenDesktopReason(IDesktop& desktop);
 
 }  // namespace kivra

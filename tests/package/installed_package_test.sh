@@ -45,6 +45,9 @@ check "metainfo valid" appstreamcli validate --no-net /usr/share/metainfo/org.ki
 check "manual pages installed" \
   test -f /usr/share/man/man1/kivra.1.gz -a -f /usr/share/man/man1/kivra-outline.1.gz
 check "bash completion installed" test -f /usr/share/bash-completion/completions/kivra-outline
+check "GNOME Shell extension installed" \
+  test -f /usr/share/gnome-shell/extensions/kivra@kivra.org/extension.js \
+    -a -f /usr/share/gnome-shell/extensions/kivra@kivra.org/metadata.json
 
 # --- an ordinary user ------------------------------------------------------
 id "$user" >/dev/null 2>&1 || $SUDO useradd --create-home --shell /bin/bash "$user"

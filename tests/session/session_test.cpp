@@ -216,6 +216,37 @@ TEST_F(SessionTest, ADesktopWithoutADriverSaysWhatWorks) {
   EXPECT_EQ(messages.shown.size(), 2u);
 }
 
+// GNOME under Wayland without Kivra's shell extension: reading from an
+// application and jumping give the steps to enable it, in one message, and
+// the file source keeps working.
+TEST_F(SessionTest, GnomeWithoutTheExtensionGivesTheStepsToEnableIt) {
+  const auto gnome = CreateUndrivenDesktop([] {}, "GNOME (Wayland)", UndrivenReason::kGnomeExtensionOff);
+  KivraSession onGnome(SessionPorts{messages, clipboard, waiter, *gnome,
+                                    [this] { return document; }, UserEnvironment::FromProcess()});
+  ASSERT_EQ(onGnome.Open(sys.Dir() + "/").fatalMessage, "");
+  const std::string name = S("章と条");
+  const auto index = std::find(styles.begin(), styles.end(), name) - styles.begin();
+  const std::string expected =
+      "GNOME (Wayland) でアプリからの読み込みとアプリへのジャンプを使うには、Kivra の GNOME Shell "
+      "拡張機能を有効にしてください。\r\n端末で次のコマンドを実行します:\r\n"
+      "    gnome-extensions enable kivra@kivra.org\r\n"
+      "インストールしたばかりの拡張機能は、次にログインしたときに GNOME に読み込まれます。"
+      "コマンドが拡張機能を見つけられないときは、いったんログアウトしてログインし直してから、"
+      "もう一度実行してください。有効にした後は Kivra を起動し直してください。\r\n"
+      "ファイルとクリップボードからの読み込み、クリップボードへのジャンプは今のままで使えます。";
+
+  onGnome.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text), expected);
+
+  onGnome.Start({static_cast<int>(index), name, S("ファイル"), S("Copier")}, screen);
+  ASSERT_EQ(onGnome.Model().OutlineItemCount, 2);
+  const std::vector<std::string> rows = {onGnome.Model().ShownText(1), onGnome.Model().ShownText(2)};
+  onGnome.Jump(rows, 1, S("Copier"), [](int r) { return r + 1; });
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(Cp932ToUtf8(messages.shown[1].text), expected);
+}
+
 // An extraction that ends early has already written the fixed entry over the
 // held outline's first item: the level buttons and the tree toggle stay off
 // until a run completes, even across a Start that fails before extracting.
