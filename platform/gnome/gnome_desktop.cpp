@@ -104,7 +104,12 @@ class GnomeDesktop : public IDesktop {
   }
 
   // ---- keyboard ----
-  void KeyDown(uint8_t virtualKey) override { keyboard_.KeyDown(virtualKey); }
+  void KeyDown(uint8_t virtualKey) override {
+    // No focus lock here: the check asks which window is active right
+    // before the press.
+    if (pressCheck_ && !pressCheck_()) return;
+    keyboard_.KeyDown(virtualKey);
+  }
   void KeyUp(uint8_t virtualKey) override { keyboard_.KeyUp(virtualKey); }
   // The remote desktop's keys have locks of their own, all off as far as
   // Kivra can tell; the user's Caps Lock is not visible to a client.
@@ -115,6 +120,7 @@ class GnomeDesktop : public IDesktop {
   // A character without a key is not typed (the jump pastes text through
   // the clipboard instead).
   bool TypeCharacter(std::string_view) override { return false; }
+  void SetPressCheck(std::function<bool()> mayPress) override { pressCheck_ = std::move(mayPress); }
 
  private:
   const gnome::ShellWindow* Find(WindowId w) {
@@ -138,6 +144,7 @@ class GnomeDesktop : public IDesktop {
   int64_t requestedAt_ = 0;
   bool askedAgain_ = false;
   gnome::MutterKeyboard keyboard_;
+  std::function<bool()> pressCheck_;
 };
 
 }  // namespace

@@ -114,7 +114,12 @@ class KWinDesktop : public IDesktop {
   }
 
   // ---- keyboard ----
-  void KeyDown(uint8_t virtualKey) override { keyboard_->KeyDown(virtualKey); }
+  void KeyDown(uint8_t virtualKey) override {
+    // No focus lock here: the check asks which window is active right
+    // before the press.
+    if (pressCheck_ && !pressCheck_()) return;
+    keyboard_->KeyDown(virtualKey);
+  }
   void KeyUp(uint8_t virtualKey) override { keyboard_->KeyUp(virtualKey); }
   // KWin's fake keyboard shares the seat's lock state, which a client cannot
   // read outside its own focus: taken as off.
@@ -125,6 +130,7 @@ class KWinDesktop : public IDesktop {
   // KWin's keymap is the user's: a character without a key is not typed
   // (the jump pastes text through the clipboard instead).
   bool TypeCharacter(std::string_view) override { return false; }
+  void SetPressCheck(std::function<bool()> mayPress) override { pressCheck_ = std::move(mayPress); }
 
  private:
   void Pump() {
@@ -175,6 +181,7 @@ class KWinDesktop : public IDesktop {
   std::map<std::string, WindowId> ids_;
   std::map<WindowId, std::string> uuids_;
   WindowId lastId_ = 0;
+  std::function<bool()> pressCheck_;
 };
 
 }  // namespace
