@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_error_trap.h"
 #include "tests/support/mousepad_suite.h"
 #include "tests/support/mousepad_window.h"
@@ -229,6 +230,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, KillMidScript, ::testing::Values(SIGTERM, SIGI
                                               : info.param == SIGINT ? "SIGINT"
                                                                      : "SIGHUP");
                          });
+
+// Killed outright (SIGKILL) while a keycode is lent and Caps Lock is off for
+// the script: nothing of the sender runs, and the next start on the display
+// puts back the keymap and the lock from what the sender wrote down.
+TEST_F(KeyboardX11Test, TheNextStartGivesBackWhatAKilledSenderLeft) {
+  pid_t editor = 0;
+  const std::string title = OpenEditor("killed-9.txt", "", &editor);
+  Observer observer(Session().DisplayName());
+  ASSERT_NE(observer.d, nullptr);
+  const std::vector<KeySym> keymapBefore = observer.Keymap();
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
+
+  const std::string status = Dir() + "/child-status-9";
+  const std::string child = KIVRA_SCRIPT_CHILD;
+  const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // The moment a keycode is lent (the script types a character without a key).
+  const bool lent = WaitUntil(10000, [&] { return observer.Keymap() != keymapBefore; });
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(lent) << "the sender never lent a keycode";
+  EXPECT_FALSE(observer.CapsLockOn()) << "the script had not switched Caps Lock off";
+
+  { const auto next = CreateX11Desktop(nullptr, Session().DisplayName().c_str()); }
+  EXPECT_EQ(observer.Keymap(), keymapBefore) << "a lent keycode was not given back";
+  EXPECT_TRUE(observer.CapsLockOn()) << "Caps Lock was left off";
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  for (int kc : observer.KeysDown())  // what the kill left pressed is the user's to release
+    Shell("xdotool keyup " + std::to_string(kc));
+  SaveAndStop(title, editor);
+}
 
 // Error traps nest: the inner one takes the errors of its own requests, the
 // outer keeps what it had seen and does not see the inner one's.
