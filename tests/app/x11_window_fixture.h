@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/forwarding_desktop.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
 #include "tests/app/x11_app_helpers.h"
+#include "tests/support/hand_on_keyboard.h"
 #include "tests/support/mousepad_window.h"
 #include "tests/support/x11_session.h"
 
@@ -26,21 +26,6 @@ namespace kivra::testing {
 
 // The session RunOnX11Session starts.
 inline xsession::X11Session* x11Session = nullptr;
-
-// The real desktop with a hand of the test's on it: `act` runs once, right
-// before the `atKey`-th key the program sends goes down (counted over every
-// script), as the user or another program acting between two keys would.
-class HandOnTheKeyboard : public ForwardingDesktop {
- public:
-  explicit HandOnTheKeyboard(IDesktop& inner) : ForwardingDesktop(inner) {}
-  void KeyDown(uint8_t virtualKey) override {
-    if (act && ++downs == atKey) act();
-    ForwardingDesktop::KeyDown(virtualKey);
-  }
-  int atKey = 0;
-  int downs = 0;
-  std::function<void()> act;
-};
 
 class X11WindowFixture : public WindowFixture {
  protected:

@@ -137,10 +137,10 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
   const MousepadWindow editor = mousepad_->Open("typed.txt", "");
   const std::string& title = editor.title;
   ASSERT_NE(editor.window, 0u) << title;
-  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
-  // The new window puts its keyboard focus into its text view by itself,
-  // inside GTK: nothing on the X server shows when, so this one pause stays.
-  usleep(300 * 1000);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
+  ASSERT_TRUE(a);
+  // The new window puts its keyboard focus into its text view by itself.
+  WaitForTextFocus(Desktop(), title, a.target);
 
   // Caps Lock on: letters still come out as written, and the lock stays on.
   Desktop().KeyDown(vk::kCapital);
@@ -176,8 +176,9 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   struct Restore {
     ~Restore() { Shell("setxkbmap -layout us"); }
   } restoreLayout;
-  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
-  usleep(300 * 1000);  // as above: the text view's focus cannot be seen from outside
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
+  ASSERT_TRUE(a);
+  WaitForTextFocus(Desktop(), title, a.target);
   SendKeyScript(Desktop(), "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
   SendKeyScript(Desktop(), "^s");
   const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";
