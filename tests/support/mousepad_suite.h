@@ -12,7 +12,7 @@
 #include "tests/support/x11_session.h"
 #include "vbfunc/send_key_script.h"
 
-namespace kivra::xsession {
+namespace kivra::testing {
 
 class MousepadSuite : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class MousepadSuite : public ::testing::Test {
   static X11Session& Session() { return mousepad_->Session(); }
   static IDesktop& Desktop() { return mousepad_->Desktop(); }
   static const std::string& Dir() { return mousepad_->Dir(); }
-  static WindowId FindTitled(const std::string& title) { return xsession::FindTitled(Desktop(), title); }
+  static WindowId FindTitled(const std::string& title) { return testing::FindTitled(Desktop(), title); }
 
   // Waits until the activated editor's text view takes keys, which nothing
   // on the server shows: a probe character and its BackSpace are typed
@@ -42,7 +42,7 @@ class MousepadSuite : public ::testing::Test {
   static void WaitForTextFocus(IDesktop& desktop, const std::string& title, const KeyTarget& target) {
     for (int tries = 0; tries < 20 && FindTitled("*" + title) == 0; ++tries) {
       SendKeyScript(desktop, "z{BS}", target);
-      WaitUntil(300, [&] { return FindTitled("*" + title) != 0; });
+      WaitUntil([&] { return FindTitled("*" + title) != 0; }, 300);
     }
     EXPECT_NE(FindTitled("*" + title), 0u) << "the text view of " << title << " never took keys";
   }
@@ -51,4 +51,4 @@ class MousepadSuite : public ::testing::Test {
   inline static MousepadSession* mousepad_ = nullptr;
 };
 
-}  // namespace kivra::xsession
+}  // namespace kivra::testing

@@ -34,11 +34,11 @@ extern char** environ;
 namespace kivra {
 namespace {
 
-using xsession::MousepadSuite;
-using xsession::MousepadWindow;
-using xsession::ReadFile;
-using xsession::WaitUntil;
-using xsession::X11Session;
+using testing::MousepadSuite;
+using testing::MousepadWindow;
+using testing::ReadFile;
+using testing::WaitUntil;
+using testing::X11Session;
 
 // Runs a command to its end; true when it exited with 0.
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -94,7 +94,7 @@ class KeyboardX11Test : public MousepadSuite {
       // Ctrl+S until it is saved: a window just activated may not take keys yet.
       for (int tries = 0; tries < 10 && FindTitled(title) == 0; ++tries) {
         SendKeyScript(Desktop(), "^s", a.target);
-        WaitUntil(500, [&] { return FindTitled(title) != 0; });
+        WaitUntil([&] { return FindTitled(title) != 0; }, 500);
       }
       EXPECT_NE(FindTitled(title), 0u) << "not saved: " << title;
     }
@@ -124,7 +124,7 @@ TEST_F(KeyboardX11Test, ShiftHeldDuringAJumpLandsOnTheHeading) {
   WaitForTextFocus(*desktop, title, a.target);
   EXPECT_EQ(SendKeyScript(*desktop, "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
   EXPECT_EQ(SendKeyScript(*desktop, "^s", a.target), ScriptStatus::kDone);
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(Dir() + "/shift.txt") == "one\ntwo\n>>three\n"; }))
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Dir() + "/shift.txt") == "one\ntwo\n>>three\n"; }, 5000))
       << "saved: [" << ReadFile(Dir() + "/shift.txt") << "]";
   SaveAndStop(title, editor);
   SaveAndStop(otherTitle, other);
@@ -218,7 +218,7 @@ TEST_F(KeyboardX11Test, EscapeStopsABracedCount) {
   EXPECT_TRUE(Shell("xdotool keyup Escape"));
   std::printf("[ figure ] ^{DOWN 10000} stopped by Escape after %lld ms\n",
               static_cast<long long>(Desktop().NowMs() - start));
-  EXPECT_TRUE(WaitUntil(2000, [&] { return Observer(Session().DisplayName()).KeysDown().empty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return Observer(Session().DisplayName()).KeysDown().empty(); }, 2000));
   SaveAndStop(title, editor);
 }
 
@@ -234,20 +234,20 @@ TEST_P(KillMidScript, NoKeyStaysDownAndTheKeymapIsTheOriginal) {
   ASSERT_NE(observer.d, nullptr);
   const std::vector<KeySym> keymapBefore = observer.Keymap();
   ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
-  ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
+  ASSERT_TRUE(WaitUntil([&] { return observer.CapsLockOn(); }, 2000));
 
   const std::string status = Dir() + "/child-status-" + std::to_string(GetParam());
   const std::string child = KIVRA_SCRIPT_CHILD;
   const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  ASSERT_TRUE(WaitUntil(10000, [&] { return access((status + ".sending").c_str(), F_OK) == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return access((status + ".sending").c_str(), F_OK) == 0; }, 10000));
   // Well into the script: a keycode is lent for a character.
-  EXPECT_TRUE(WaitUntil(10000, [&] { return observer.Keymap() != keymapBefore; }));
+  EXPECT_TRUE(WaitUntil([&] { return observer.Keymap() != keymapBefore; }, 10000));
   ASSERT_EQ(kill(pid, GetParam()), 0);
 
   int exitStatus = 0;
-  const bool ended = WaitUntil(10000, [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; });
+  const bool ended = WaitUntil([&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; }, 10000);
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &exitStatus, 0);
@@ -279,7 +279,7 @@ TEST_F(KeyboardX11Test, TheNextStartGivesBackWhatAKilledSenderLeft) {
   ASSERT_NE(observer.d, nullptr);
   const std::vector<KeySym> keymapBefore = observer.Keymap();
   ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
-  ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
+  ASSERT_TRUE(WaitUntil([&] { return observer.CapsLockOn(); }, 2000));
 
   const std::string status = Dir() + "/child-status-9";
   const std::string child = KIVRA_SCRIPT_CHILD;
@@ -287,7 +287,7 @@ TEST_F(KeyboardX11Test, TheNextStartGivesBackWhatAKilledSenderLeft) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   // The moment a keycode is lent (the script types a character without a key).
-  const bool lent = WaitUntil(10000, [&] { return observer.Keymap() != keymapBefore; });
+  const bool lent = WaitUntil([&] { return observer.Keymap() != keymapBefore; }, 10000);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   ASSERT_TRUE(lent) << "the sender never lent a keycode";
