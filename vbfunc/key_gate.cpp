@@ -22,16 +22,10 @@ ScriptStatus KeyGate::CheckNow(WindowId foreground) {
 
 bool KeyGate::MayGoOn() {
   if (status_ != ScriptStatus::kDone) return false;
-  WindowId foreground = Inner().ForegroundWindow();
   // A foreground of no window (the window manager between two windows, a
   // dialog opening) is given a moment to settle before it counts.
-  if (foreground == 0 && target_.window != 0) {
-    const int64_t deadline = Inner().NowMs() + kForegroundSettleMs;
-    while (foreground == 0 && Inner().NowMs() < deadline) {
-      Inner().PumpStep();
-      foreground = Inner().ForegroundWindow();
-    }
-  }
+  const WindowId foreground =
+      target_.window != 0 ? SettledForeground(Inner()) : Inner().ForegroundWindow();
   status_ = CheckNow(foreground);
   return status_ == ScriptStatus::kDone;
 }

@@ -8,17 +8,14 @@ bool BelongsToTarget(IDesktop& desktop, const KeyTarget& target, WindowId w) {
   return target.processId != 0 && desktop.WindowProcessId(w) == target.processId;
 }
 
-bool TargetHasFocus(IDesktop& desktop, const KeyTarget& target) {
-  if (target.window == 0) return true;
+WindowId SettledForeground(IDesktop& desktop) {
   WindowId foreground = desktop.ForegroundWindow();
-  if (foreground == 0) {
-    const int64_t deadline = desktop.NowMs() + kForegroundSettleMs;
-    while (foreground == 0 && desktop.NowMs() < deadline) {
-      desktop.PumpStep();
-      foreground = desktop.ForegroundWindow();
-    }
+  const int64_t deadline = desktop.NowMs() + kForegroundSettleMs;
+  while (foreground == 0 && desktop.NowMs() < deadline) {
+    desktop.PumpStep();
+    foreground = desktop.ForegroundWindow();
   }
-  return BelongsToTarget(desktop, target, foreground);
+  return foreground;
 }
 
 }  // namespace kivra

@@ -22,9 +22,8 @@ inline constexpr int64_t kForegroundSettleMs = 1000;
 // Whether `w` is the target's window or a window of its process.
 bool BelongsToTarget(IDesktop& desktop, const KeyTarget& target, WindowId w);
 
-// Whether the foreground window belongs to the target; a foreground of no
-// window is waited for (events pumped) up to kForegroundSettleMs. True when
-// the target has no window (nothing to check).
-bool TargetHasFocus(IDesktop& desktop, const KeyTarget& target);
+// The foreground window; while it is no window it is asked again (events
+// pumped) for up to kForegroundSettleMs. 0 when it stays no window.
+WindowId SettledForeground(IDesktop& desktop);
 
 }  // namespace kivra

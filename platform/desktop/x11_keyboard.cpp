@@ -30,7 +30,8 @@ bool KeyDownIn(const char keys[32], unsigned keycode) {
 }  // namespace
 
 Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
-    : dpy_(display), wait_(std::move(wait)), keymap_(display) {
+    : dpy_(display), wait_(std::move(wait)), keymap_(display), journal_(DisplayString(display)) {
+  GiveBackLeftOvers();
   // A layout switch (setxkbmap, a desktop's layout menu) reaches an XKB
   // client as XKB events, not as core MappingNotify.
   int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -68,6 +69,11 @@ void Keyboard::KeyUp(uint8_t virtualKey) {
   XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
   XFlush(dpy_);
   if (pressed_[kc] > 0) --pressed_[kc];
+  if (virtualKey == vk::kCapital || virtualKey == vk::kKana) {
+    bool& tapped = virtualKey == vk::kCapital ? lent_.capsTapped : lent_.kanaTapped;
+    tapped = !tapped;
+    journal_.Write(lent_);
+  }
   // The pause a chord needs is taken before the next key, once the script
   // has let go of Ctrl and Alt: a key the user types meanwhile stays a plain
   // key, and a kill during the pause leaves no modifier down.
@@ -112,7 +118,7 @@ bool Keyboard::TypeCharacter(std::string_view cp932Char) {
   // had time to read the key with it.
   XSync(dpy_, False);
   wait_(kTargetSettleMs);
-  keymap_.Remap(spare, sym);
+  LendKeycode(spare, sym);
   lentForCharacter_ = spare;
   if (!Press(spare)) {
     ReturnKeycode(spare);
@@ -153,6 +159,9 @@ void Keyboard::ReleaseAll() {
   borrowed_.clear();
   if (lentForCharacter_ != 0) ReturnKeycode(lentForCharacter_);
   XSync(dpy_, False);
+  // An orderly end: the locks were given back by the scripts themselves.
+  lent_ = {};
+  journal_.Write(lent_);
 }
 
 void Keyboard::HandlePendingEvents() {
@@ -229,14 +238,53 @@ unsigned Keyboard::BorrowKeycode(uint8_t virtualKey) {
   if (it != borrowed_.end()) return it->second;
   const unsigned spare = keymap_.SpareKeycode();
   if (spare == 0) return 0;
-  keymap_.Remap(spare, sym);
+  LendKeycode(spare, sym);
   borrowed_[virtualKey] = spare;
   return spare;
+}
+
+// Written down before the server hears of it: a kill right after the remap
+// still finds it in the journal.
+void Keyboard::LendKeycode(unsigned keycode, KeySymbol sym) {
+  lent_.keycodes[keycode] = sym;
+  journal_.Write(lent_);
+  keymap_.Remap(keycode, sym);
 }
 
 void Keyboard::ReturnKeycode(unsigned keycode) {
   keymap_.Remap(keycode, NoSymbol);
   if (lentForCharacter_ == keycode) lentForCharacter_ = 0;
+  lent_.keycodes.erase(keycode);
+  journal_.Write(lent_);
+}
+
+void Keyboard::TapKeycode(unsigned keycode) {
+  XTestFakeKeyEvent(dpy_, keycode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, keycode, False, CurrentTime);
+}
+
+// A keycode is given its NoSymbol back only while it still has the keysym we
+// lent it (a layout loaded since may have given it a key of its own); a
+// lock tapped an odd number of times is tapped once more.
+void Keyboard::GiveBackLeftOvers() {
+  const LentKeys left = journal_.LeftByEndedProcess();
+  if (left.Empty()) return;
+  int min = 0, max = 0;
+  XDisplayKeycodes(dpy_, &min, &max);
+  for (const auto& [keycode, sym] : left.keycodes) {
+    if (static_cast<int>(keycode) < min || static_cast<int>(keycode) > max) continue;
+    int per = 0;
+    KeySym* now = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(keycode), 1, &per);
+    const bool stillLent = now != nullptr && per > 0 && now[0] == sym;
+    if (now != nullptr) XFree(now);
+    if (stillLent) keymap_.Remap(keycode, NoSymbol);
+  }
+  const unsigned caps = keymap_.KeycodeForVirtualKey(vk::kCapital);
+  const unsigned kana = keymap_.KeycodeForVirtualKey(vk::kKana);
+  if (left.capsTapped && caps != 0) TapKeycode(caps);
+  if (left.kanaTapped && kana != 0) TapKeycode(kana);
+  XSync(dpy_, False);
+  journal_.Write(lent_);  // nothing lent by us yet: the file goes
 }
 
 }  // namespace kivra::x11

@@ -12,13 +12,16 @@
 #include <string_view>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/x11_keyboard_journal.h"
 #include "platform/desktop/x11_keymap.h"
 
 namespace kivra::x11 {
 
 class Keyboard {
  public:
-  // `wait` lets the program's events run for the given milliseconds.
+  // `wait` lets the program's events run for the given milliseconds. What
+  // an earlier process on this display left lent when it was killed (a
+  // keycode, a lock tapped off) is given back first.
   Keyboard(Display* display, std::function<void(int ms)> wait);
   // Nothing may stay pressed or lent after us.
   ~Keyboard() { ReleaseAll(); }
@@ -44,7 +47,10 @@ class Keyboard {
   void TakePendingPause();
   bool Press(unsigned keycode);
   unsigned BorrowKeycode(uint8_t virtualKey);
+  void LendKeycode(unsigned keycode, KeySymbol sym);
   void ReturnKeycode(unsigned keycode);
+  void GiveBackLeftOvers();
+  void TapKeycode(unsigned keycode);
 
   Display* dpy_;
   std::function<void(int)> wait_;
@@ -55,6 +61,8 @@ class Keyboard {
   std::map<uint8_t, unsigned> borrowed_;     // virtual key → spare keycode lent to it
   unsigned lentForCharacter_ = 0;            // spare keycode lent to a typed character
   bool pausePending_ = false;                // a chord went out; pause before the next key
+  KeyboardJournal journal_;
+  LentKeys lent_;                            // what the journal says now
   std::function<bool()> pressCheck_;
 };
 

@@ -29,7 +29,7 @@ class X11TrustTest : public X11WindowFixture {
   // Puts a file on the clipboard through xclip, which then owns it.
   void PutOnClipboard(const std::string& bytes, const std::string& type) {
     const std::string file = (dir / "to-clipboard").string();
-    xsession::WriteFile(file, bytes);
+    testing::WriteFile(file, bytes);
     ASSERT_EQ(RunServing({"xclip", "-selection", "clipboard", "-t", type, "-i", file}), 0);
     // Qt sees xclip's ownership before the test goes on.
     ASSERT_TRUE(WaitUntil([&] { return ClipboardAs(type) == bytes; }, 5000));
@@ -39,7 +39,7 @@ class X11TrustTest : public X11WindowFixture {
   bool ClipboardHolds(const std::string& type, const std::string& bytes) {
     const std::string out = (dir / "from-clipboard").string();
     return RunServing({"xclip", "-selection", "clipboard", "-t", type, "-o"}, out) == 0 &&
-           xsession::ReadFile(out) == bytes;
+           testing::ReadFile(out) == bytes;
   }
 
   // The clipboard in one format as xclip reads it ("" on failure, which is
@@ -52,15 +52,15 @@ class X11TrustTest : public X11WindowFixture {
       ADD_FAILURE() << "xclip -o -t " << type << " exited with " << status;
       return {};
     }
-    return xsession::ReadFile(out);
+    return testing::ReadFile(out);
   }
 
   // A text and an image on the clipboard, offered together by a program of
   // their own, as a user's application does; it is stopped with the test.
   void PutTextAndImage(const std::string& text, const std::string& png) {
     const std::string textFile = (dir / "user-text").string(), pngFile = (dir / "user-png").string();
-    xsession::WriteFile(textFile, text);
-    xsession::WriteFile(pngFile, png);
+    testing::WriteFile(textFile, text);
+    testing::WriteFile(pngFile, png);
     owner.pid = SpawnArgs({KIVRA_CLIPBOARD_OWNER, textFile, pngFile});
     ASSERT_GT(owner.pid, 0);
     ASSERT_TRUE(WaitUntil([&] {
@@ -116,7 +116,7 @@ std::string MakePng(const fs::path& dir) {
   EXPECT_EQ(RunToEnd({"convert", "-size", "12x9", "plasma:fractal", "-depth", "8", "-strip",
                       "png:" + path}),
             0);
-  return xsession::ReadFile(path);
+  return testing::ReadFile(path);
 }
 
 TEST_F(X11TrustTest, AnImageOnTheClipboardSurvivesAJumpIntoMousepadByteForByte) {
@@ -222,7 +222,7 @@ TEST_P(X11TroubleTest, TheUsersClipboardComesBackAndNoKeyGoesAstray) {
     ASSERT_EQ(RunToEnd({"xdotool", "type", "Q"}), 0);
     ASSERT_EQ(RunToEnd({"xdotool", "key", "ctrl+s"}), 0);
     std::string saved;
-    EXPECT_TRUE(WaitUntil([&] { return !(saved = xsession::ReadFile((dir / "other.txt").string())).empty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !(saved = testing::ReadFile((dir / "other.txt").string())).empty(); }, 5000));
     EXPECT_EQ(saved.substr(0, saved.find_last_not_of('\n') + 1), "Q");
   }
 }

@@ -16,6 +16,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include "tests/support/x11_session.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -32,19 +34,6 @@ inline xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   free(reply);
   return atom;
-}
-
-// Polls with Qt's events pumped, so that this process keeps answering
-// requests for the selections it owns.
-inline bool WaitUntil(const std::function<bool()>& ready, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (ready()) return true;
-    QTest::qWait(20);
-  }
-  return ready();
 }
 
 // Top-level client windows the window manager lists, with their titles.

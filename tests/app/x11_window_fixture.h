@@ -14,33 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/forwarding_desktop.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/app/window_fixture.h"
 #include "tests/app/x11_app_helpers.h"
+#include "tests/support/hand_on_keyboard.h"
 #include "tests/support/mousepad_window.h"
 #include "tests/support/x11_session.h"
 
 namespace kivra::testing {
 
 // The session RunOnX11Session starts.
-inline xsession::X11Session* x11Session = nullptr;
-
-// The real desktop with a hand of the test's on it: `act` runs once, right
-// before the `atKey`-th key the program sends goes down (counted over every
-// script), as the user or another program acting between two keys would.
-class HandOnTheKeyboard : public ForwardingDesktop {
- public:
-  explicit HandOnTheKeyboard(IDesktop& inner) : ForwardingDesktop(inner) {}
-  void KeyDown(uint8_t virtualKey) override {
-    if (act && ++downs == atKey) act();
-    ForwardingDesktop::KeyDown(virtualKey);
-  }
-  int atKey = 0;
-  int downs = 0;
-  std::function<void()> act;
-};
+inline testing::X11Session* x11Session = nullptr;
 
 class X11WindowFixture : public WindowFixture {
  protected:
@@ -78,10 +63,10 @@ class X11WindowFixture : public WindowFixture {
   QString OpenInMousepad(const std::string& text, const std::string& name = "doc.txt") {
     const fs::path doc = dir / name;
     std::ofstream(doc) << text;
-    const pid_t editor = xsession::LaunchMousepad(*x11Session, doc.string());
+    const pid_t editor = testing::LaunchMousepad(*x11Session, doc.string());
     EXPECT_GT(editor, 0);
     editors.push_back(editor);
-    const QString title = QString::fromStdString(xsession::MousepadTitle(doc.string()));
+    const QString title = QString::fromStdString(testing::MousepadTitle(doc.string()));
     EXPECT_TRUE(WaitUntil([&] { return FindClient(title) != 0; }, 15000)) << title.toStdString();
     return title;
   }
@@ -97,18 +82,24 @@ class X11WindowFixture : public WindowFixture {
 // X11 is required, when it or one of `tools` is missing), then the tests
 // under Qt on that display.
 inline int RunOnX11Session(int argc, char** argv, const std::vector<std::string>& tools) {
-  xsession::X11Session session;
-  const std::string missing = xsession::X11Session::MissingTools(tools);
-  if (!missing.empty()) return xsession::NoX11Session(missing);
-  if (!session.Start(true)) return xsession::NoX11Session(session.Error());
+  testing::X11Session session;
+  const std::string missing = testing::X11Session::MissingTools(tools);
+  if (!missing.empty()) return testing::NoX11Session(missing);
+  if (!session.Start(true)) return testing::NoX11Session(session.Error());
   session.ExportToThisProcess();
   x11Session = &session;
   qputenv("QT_QPA_PLATFORM", "xcb");
   int status = 0;
   {
     QApplication app(argc, argv);
+    // Polls keep this process answering for the selections it owns.
+    SetWaitPump([] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QTest::qWait(20);
+    });
     ::testing::InitGoogleTest(&argc, argv);
     status = RUN_ALL_TESTS();
+    SetWaitPump({});
   }
   x11Session = nullptr;
   return status;

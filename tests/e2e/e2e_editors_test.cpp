@@ -52,11 +52,11 @@ namespace kivra {
 namespace {
 
 using e2e::EditorRow;
-using xsession::ReadFile;
-using xsession::WaitUntil;
-using xsession::WriteFile;
+using testing::ReadFile;
+using testing::WaitUntil;
+using testing::WriteFile;
 using swaysession::SwaySession;
-using xsession::X11Session;
+using testing::X11Session;
 using Messages = testing::RecordingMessages;
 
 std::string S(const std::string& utf8) { return Utf8ToCp932(utf8); }
@@ -178,11 +178,11 @@ pid_t LaunchEditor(const std::string& path) {
 WindowId WaitForEditor(const std::string& path) {
   const std::regex title = TitleRegex(path);
   WindowId found = 0;
-  WaitUntil(30000, [&] {
+  WaitUntil([&] {
     for (WindowId w : g->desktop->WindowsTopDown())
       if (std::regex_match(Cp932ToUtf8(g->desktop->WindowTitle(w)), title)) found = w;
     return found != 0;
-  });
+  }, 30000);
   return found;
 }
 
@@ -230,10 +230,10 @@ void PutUserTextOnClipboard() {
   const std::string file = g->session->Home() + "/user-text.txt";
   WriteFile(file, kUserText);
   g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-  ASSERT_TRUE(WaitUntil(5000, [] {
+  ASSERT_TRUE(WaitUntil([] {
     g->waiter.Pump();
     return g->clipboard->TextUtf8() == kUserText;
-  }));
+  }, 5000));
 }
 
 // The sway session's one output, as sway_session.cpp sets it.
@@ -403,10 +403,10 @@ void ReadBySelectAll() {
   ASSERT_TRUE(r.ok) << (messages.shown.empty() ? "" : messages.shown[0].utf8);
   EXPECT_FALSE(r.usedFileOutput);
   g->waitTime = r.waitTime;
-  ASSERT_TRUE(WaitUntil(10000, [] {
+  ASSERT_TRUE(WaitUntil([] {
     g->waiter.Pump();
     return g->clipboard->HasText();
-  }));
+  }, 10000));
   std::string text = g->clipboard->TextUtf8();
   std::printf("[ figure ] %s: reading by select-all and copy: %.0f ms until the text was in hand\n",
               g->label.c_str(),
@@ -446,13 +446,13 @@ int MarkedLine(const std::string& marker) {
   for (std::string step : g->row->markAndSave)
     Act("xdotool " + Replace(step, "{mark}", marker));
   int line = -1;
-  WaitUntil(5000, [&] {
+  WaitUntil([&] {
     g->waiter.Pump();
     const std::vector<std::string> lines = Lines(ReadFile(g->docPath));
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i].rfind(marker, 0) == 0) line = static_cast<int>(i);
     return line >= 0;
-  });
+  }, 5000);
   return line;
 }
 
@@ -698,10 +698,10 @@ int main(int argc, char** argv) {
       for (WindowId w : world.desktop->WindowsTopDown())
         world.setupError += " [" + Cp932ToUtf8(world.desktop->WindowTitle(w)) + "]";
     }
-    WaitUntil(3000, [] {
+    WaitUntil([] {
       g->waiter.Pump();
       return g->kivraWindow->isExposed();
-    });
+    }, 3000);
   }
   const auto tearDown = [&world] {
     world.desktop.reset();
@@ -717,7 +717,7 @@ int main(int argc, char** argv) {
   if (!world.skipReason.empty()) {
     tearDown();
     return world.sway ? swaysession::NoWaylandSession(world.skipReason)
-                      : xsession::NoX11Session(world.skipReason);
+                      : kivra::testing::NoX11Session(world.skipReason);
   }
   const int result = RUN_ALL_TESTS();
   tearDown();

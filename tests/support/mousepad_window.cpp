@@ -4,7 +4,7 @@
 
 #include "platform/desktop/x11_desktop.h"
 
-namespace kivra::xsession {
+namespace kivra::testing {
 
 std::string MousepadTitle(const std::string& path) { return path + " - Mousepad"; }
 
@@ -36,8 +36,8 @@ MousepadWindow MousepadSession::Open(const std::string& name, const std::string&
   opened.pid = LaunchMousepad(session_, path);
   opened.title = MousepadTitle(path);
   if (opened.pid > 0)
-    WaitUntil(timeoutMs, [&] { return (opened.window = FindTitled(*desktop_, opened.title)) != 0; });
+    WaitUntil([&] { return (opened.window = FindTitled(*desktop_, opened.title)) != 0; }, timeoutMs);
   return opened;
 }
 
-}  // namespace kivra::xsession
+}  // namespace kivra::testing

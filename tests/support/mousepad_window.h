@@ -10,7 +10,7 @@
 #include "platform/desktop/desktop.h"
 #include "tests/support/x11_session.h"
 
-namespace kivra::xsession {
+namespace kivra::testing {
 
 // The title mousepad gives the window of `path`.
 std::string MousepadTitle(const std::string& path);
@@ -53,4 +53,4 @@ class MousepadSession {
   std::string dir_;
 };
 
-}  // namespace kivra::xsession
+}  // namespace kivra::testing

@@ -9,6 +9,6 @@
 
 #define KIVRA_SKIP_WITHOUT_X11(reason)                                                   \
   do {                                                                                   \
-    if (::kivra::xsession::X11Required()) FAIL() << "KIVRA_REQUIRE_X11=1: " << reason; \
+    if (::kivra::testing::X11Required()) FAIL() << "KIVRA_REQUIRE_X11=1: " << reason; \
     GTEST_SKIP() << reason;                                                              \
   } while (false)

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace kivra::xsession {
+namespace kivra::testing {
 namespace {
 
 bool OnPath(const std::string& program) {
@@ -88,11 +88,20 @@ int NoX11Session(const std::string& reason) {
   return required ? 1 : kSkipExitCode;
 }
 
-bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) {
+namespace {
+std::function<void()> g_waitPump;
+}  // namespace
+
+void SetWaitPump(std::function<void()> pump) { g_waitPump = std::move(pump); }
+
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (g_waitPump)
+      g_waitPump();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }
@@ -233,7 +242,7 @@ void X11Session::Stop(pid_t pid) {
   if (it == started_.end()) return;
   started_.erase(it);
   if (kill(pid, SIGTERM) != 0) return;
-  const bool reaped = WaitUntil(3000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
+  const bool reaped = WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3000);
   if (!reaped) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -241,19 +250,19 @@ void X11Session::Stop(pid_t pid) {
 }
 
 bool X11Session::WaitForDisplay(int timeoutMs) {
-  return WaitUntil(timeoutMs, [&] {
+  return WaitUntil([&] {
     Display* d = XOpenDisplay(display_.c_str());
     if (d == nullptr) return false;
     XCloseDisplay(d);
     return true;
-  });
+  }, timeoutMs);
 }
 
 bool X11Session::WaitForWindowManager(int timeoutMs) {
   Display* d = XOpenDisplay(display_.c_str());
   if (d == nullptr) return false;
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  const bool ok = WaitUntil(timeoutMs, [&] {
+  const bool ok = WaitUntil([&] {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -262,9 +271,9 @@ bool X11Session::WaitForWindowManager(int timeoutMs) {
                        &count, &after, &data);
     if (data != nullptr) XFree(data);
     return count == 1;
-  });
+  }, timeoutMs);
   XCloseDisplay(d);
   return ok;
 }
 
-}  // namespace kivra::xsession
+}  // namespace kivra::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kivra::xsession {
+namespace kivra::testing {
 
 class X11Session {
  public:
@@ -58,11 +58,15 @@ bool X11Required();
 inline constexpr int kSkipExitCode = 77;
 int NoX11Session(const std::string& reason);
 
-// Polls `ready` every 20 ms until it is true or `timeoutMs` passes.
-bool WaitUntil(int timeoutMs, const std::function<bool()>& ready);
+// Polls `ready` until it is true or `timeoutMs` passes: every 20 ms, or
+// after each run of the wait pump where one is set.
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = 3000);
+// What runs between two polls instead of a plain 20 ms rest: a suite with
+// Qt widgets lets its events run (the selections it owns keep being served).
+void SetWaitPump(std::function<void()> pump);
 
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
-}  // namespace kivra::xsession
+}  // namespace kivra::testing

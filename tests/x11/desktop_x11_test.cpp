@@ -23,15 +23,15 @@
 namespace kivra {
 namespace {
 
-using xsession::FindTitled;
-using xsession::LaunchMousepad;
-using xsession::MousepadSuite;
-using xsession::MousepadTitle;
-using xsession::MousepadWindow;
-using xsession::ReadFile;
-using xsession::WaitUntil;
-using xsession::WriteFile;
-using xsession::X11Session;
+using testing::FindTitled;
+using testing::LaunchMousepad;
+using testing::MousepadSuite;
+using testing::MousepadTitle;
+using testing::MousepadWindow;
+using testing::ReadFile;
+using testing::WaitUntil;
+using testing::WriteFile;
+using testing::X11Session;
 
 const std::vector<std::string> kTools = {"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"};
 
@@ -79,13 +79,13 @@ TEST_F(X11DesktopTest, OfTwoPrefixMatchesTheUpperWins) {
   for (const std::string& upper : {a, b, a}) {
     // Put `upper` on top by the observer's hand, then ask by the shared prefix.
     Act("xdotool search --name '^" + upper + "$' windowactivate --sync 2>/dev/null");
-    ASSERT_TRUE(WaitUntil(3000, [&] { return ActiveWindowName() == upper; }));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindowName() == upper; }, 3000));
     const std::string other = upper == a ? b : a;
     Act("xdotool search --name '^" + other + "$' windowraise 2>/dev/null");  // raised but not focused
-    ASSERT_TRUE(WaitUntil(3000, [&] {
+    ASSERT_TRUE(WaitUntil([&] {
       const auto stack = Desktop().WindowsTopDown();
       return !stack.empty() && Desktop().WindowTitle(stack.front()) == other;
-    }));
+    }, 3000));
     EXPECT_TRUE(ActivateAppWindow(Desktop(), prefix, "", 0));
     EXPECT_EQ(ActiveWindowName(), other) << "the window nearer the top is taken";
   }
@@ -110,13 +110,13 @@ TEST_F(X11DesktopTest, MinimisedWindowIsRestoredAndActivated) {
   const WindowId w = FindTitled(title);
   ASSERT_NE(w, 0u);
   Act("xdotool windowminimize " + std::to_string(w));
-  ASSERT_TRUE(WaitUntil(3000, [&] { return Desktop().IsMinimized(w); }));
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().IsMinimized(w); }, 3000));
   EXPECT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
   EXPECT_EQ(ActiveWindowName(), title);
   // The observer sees it shown again.
-  EXPECT_TRUE(WaitUntil(3000, [&] {
+  EXPECT_TRUE(WaitUntil([&] {
     return Shell("xdotool search --onlyvisible --name '^" + title + "$'") == std::to_string(w);
-  }));
+  }, 3000));
   EXPECT_FALSE(Desktop().IsMinimized(w));
 }
 
@@ -137,28 +137,28 @@ TEST_F(X11DesktopTest, ScriptTypesIntoTheEditorAndLocksComeBack) {
   const MousepadWindow editor = mousepad_->Open("typed.txt", "");
   const std::string& title = editor.title;
   ASSERT_NE(editor.window, 0u) << title;
-  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
-  // The new window puts its keyboard focus into its text view by itself,
-  // inside GTK: nothing on the X server shows when, so this one pause stays.
-  usleep(300 * 1000);
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
+  ASSERT_TRUE(a);
+  // The new window puts its keyboard focus into its text view by itself.
+  WaitForTextFocus(Desktop(), title, a.target);
 
   // Caps Lock on: letters still come out as written, and the lock stays on.
   Desktop().KeyDown(vk::kCapital);
   Desktop().KeyUp(vk::kCapital);
-  ASSERT_TRUE(WaitUntil(2000, [&] { return Desktop().LockOn(vk::kCapital); }));
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().LockOn(vk::kCapital); }, 2000));
   SendKeyScript(Desktop(),
                 "abc XYZ 123 !@#$ {%}{^}{+}{~}{{}{}}{(}{)} []\\;',./<>?:\"|_-=`~"
                 "\x8C\xA9\x8F\x6F\x82\xB5\xB1{TAB}(ab){LEFT 2}^{END}{BS}x");
   EXPECT_TRUE(Desktop().LockOn(vk::kCapital));
   Desktop().KeyDown(vk::kCapital);
   Desktop().KeyUp(vk::kCapital);
-  EXPECT_TRUE(WaitUntil(2000, [&] { return !Desktop().LockOn(vk::kCapital); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Desktop().LockOn(vk::kCapital); }, 2000));
 
   SendKeyScript(Desktop(), "^s");
   const std::string expected =
       "abc XYZ 123 !@#$ %^+~{}() []\\;',./<>?:\"|_-=`\n"
       "\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97\xEF\xBD\xB1\ta" "x";  // 見出しｱ, tab, "ab" less its last letter, x
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == expected; }, 5000))
       << "saved: [" << ReadFile(path) << "]";
   Session().Stop(editor.pid);
 }
@@ -176,12 +176,13 @@ TEST_F(X11DesktopTest, ScriptTypesPunctuationOnAJapaneseLayout) {
   struct Restore {
     ~Restore() { Shell("setxkbmap -layout us"); }
   } restoreLayout;
-  ASSERT_TRUE(ActivateAppWindow(Desktop(), title, "", 0));
-  usleep(300 * 1000);  // as above: the text view's focus cannot be seen from outside
+  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
+  ASSERT_TRUE(a);
+  WaitForTextFocus(Desktop(), title, a.target);
   SendKeyScript(Desktop(), "a@b[c]d:e;f{^}g{~}h\\i|j`k{{}l{}}m{+}n*o=p_q-r\"s'tA1!2{(}3{)}");
   SendKeyScript(Desktop(), "^s");
   const std::string expected = "a@b[c]d:e;f^g~h\\i|j`k{l}m+n*o=p_q-r\"s'tA1!2(3)";
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == expected; }))
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == expected; }, 5000))
       << "saved: [" << ReadFile(path) << "]";
   Session().Stop(editor.pid);
 }
@@ -197,7 +198,7 @@ TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
   WriteFile(path, "");
   LaunchMousepad(session, path);
   WindowId w = 0;
-  ASSERT_TRUE(WaitUntil(20000, [&] { return (w = FindTitled(*desktop, MousepadTitle(path))) != 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return (w = FindTitled(*desktop, MousepadTitle(path))) != 0; }, 20000));
   EXPECT_TRUE(ActivateAppWindow(*desktop, "- Mousepad", "", 0));
   EXPECT_EQ(desktop->ForegroundWindow(), w);
   // The observer agrees on the focus.
@@ -215,7 +216,7 @@ TEST(X11DesktopWithoutWindowManager, ActivatesByRaiseAndFocus) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const std::string missing = kivra::xsession::X11Session::MissingTools(kivra::kTools);
-  if (!missing.empty()) return kivra::xsession::NoX11Session(missing);
+  const std::string missing = kivra::testing::X11Session::MissingTools(kivra::kTools);
+  if (!missing.empty()) return kivra::testing::NoX11Session(missing);
   return RUN_ALL_TESTS();
 }

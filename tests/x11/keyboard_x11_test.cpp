@@ -8,6 +8,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_error_trap.h"
+#include "tests/support/hand_on_keyboard.h"
 #include "tests/support/mousepad_suite.h"
 #include "tests/support/mousepad_window.h"
 #include "tests/support/x11_required.h"
@@ -31,19 +34,15 @@ extern char** environ;
 namespace kivra {
 namespace {
 
-using xsession::MousepadSuite;
-using xsession::MousepadWindow;
-using xsession::ReadFile;
-using xsession::WaitUntil;
-using xsession::X11Session;
+using testing::MousepadSuite;
+using testing::MousepadWindow;
+using testing::ReadFile;
+using testing::WaitUntil;
+using testing::X11Session;
 
 // Runs a command to its end; true when it exited with 0.
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// Runs a command in the background (the user's hand during a script).
-void RunLater(const std::string& command) {
-  ASSERT_TRUE(Shell("(" + command + ") >/dev/null 2>&1 &")) << command;
-}
 
 // The observer's own connection to the server.
 struct Observer {
@@ -92,9 +91,12 @@ class KeyboardX11Test : public MousepadSuite {
     if (FindTitled("*" + title) != 0) {
       const ActivatedWindow a = ActivateAppWindow(Desktop(), "*" + title, "", 0);
       EXPECT_TRUE(a);
-      usleep(200 * 1000);
-      SendKeyScript(Desktop(), "^s", a.target);
-      EXPECT_TRUE(WaitUntil(5000, [&] { return FindTitled(title) != 0; })) << "not saved: " << title;
+      // Ctrl+S until it is saved: a window just activated may not take keys yet.
+      for (int tries = 0; tries < 10 && FindTitled(title) == 0; ++tries) {
+        SendKeyScript(Desktop(), "^s", a.target);
+        WaitUntil([&] { return FindTitled(title) != 0; }, 500);
+      }
+      EXPECT_NE(FindTitled(title), 0u) << "not saved: " << title;
     }
     Session().Stop(pid);
   }
@@ -109,14 +111,20 @@ TEST_F(KeyboardX11Test, ShiftHeldDuringAJumpLandsOnTheHeading) {
   const std::string otherTitle = OpenEditor("shift-other.txt", "", &other);
   ASSERT_TRUE(ActivateAppWindow(Desktop(), otherTitle, "", 0));
 
+  // The user lets go of Shift while the activation waits (its 25th round).
+  int rounds = 0;
+  const auto desktop = CreateX11Desktop([&] {
+    if (++rounds == 25) Shell("xdotool keyup shift");
+  }, Session().DisplayName().c_str());
+  ASSERT_NE(desktop, nullptr);
   ASSERT_TRUE(Shell("xdotool keydown shift"));
-  RunLater("sleep 0.5; xdotool keyup shift");
-  const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
+  const ActivatedWindow a = ActivateAppWindow(*desktop, title, "", 0);
   ASSERT_TRUE(a) << static_cast<int>(a.status);
-  usleep(300 * 1000);  // the window takes the focus into its text view
-  EXPECT_EQ(SendKeyScript(Desktop(), "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
-  EXPECT_EQ(SendKeyScript(Desktop(), "^s", a.target), ScriptStatus::kDone);
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(Dir() + "/shift.txt") == "one\ntwo\n>>three\n"; }))
+  EXPECT_GE(rounds, 25) << "the window came forward while Shift was held";
+  WaitForTextFocus(*desktop, title, a.target);
+  EXPECT_EQ(SendKeyScript(*desktop, "^{END}^{HOME}{DOWN 2}>>", a.target), ScriptStatus::kDone);
+  EXPECT_EQ(SendKeyScript(*desktop, "^s", a.target), ScriptStatus::kDone);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Dir() + "/shift.txt") == "one\ntwo\n>>three\n"; }, 5000))
       << "saved: [" << ReadFile(Dir() + "/shift.txt") << "]";
   SaveAndStop(title, editor);
   SaveAndStop(otherTitle, other);
@@ -147,25 +155,50 @@ TEST_F(KeyboardX11Test, FocusTakenAwayDuringRepeatsStopsTheScript) {
   const WindowId bystander = FindTitled(otherTitle);
   const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(a);
-  usleep(300 * 1000);
-  RunLater("sleep 0.4; xdotool windowactivate " + std::to_string(bystander));
-  EXPECT_EQ(SendKeyScript(Desktop(), "{x 3000}", a.target), ScriptStatus::kFocusLeft);
-  usleep(500 * 1000);
-  // The bystander is unchanged (mousepad would show "*" before the name),
-  // and the target got some of the x but not all.
-  EXPECT_NE(FindTitled(otherTitle), 0u) << "the other window's document was changed: " << [] {
-    std::string titles;
-    for (WindowId w : Desktop().WindowsTopDown()) titles += "[" + Desktop().WindowTitle(w) + "] ";
-    return titles;
-  }();
-  EXPECT_NE(FindTitled("*" + title), 0u) << "nothing reached the target";
+  WaitForTextFocus(Desktop(), title, a.target);
+  // The user switches windows right before the 200th key.
+  testing::HandOnTheKeyboard hand(Desktop());
+  hand.atKey = 200;
+  hand.act = [&] { EXPECT_TRUE(Shell("xdotool windowactivate --sync " + std::to_string(bystander))); };
+  EXPECT_EQ(SendKeyScript(hand, "{x 3000}", a.target), ScriptStatus::kFocusLeft);
+  EXPECT_EQ(hand.downs, 200);
   EXPECT_TRUE(Observer(Session().DisplayName()).KeysDown().empty());
   SaveAndStop(title, editor);
-  const std::string typed = ReadFile(Dir() + "/target.txt");
-  EXPECT_GT(typed.size(), 0u);
-  EXPECT_LT(typed.size(), 3000u);
+  EXPECT_EQ(ReadFile(Dir() + "/target.txt"), std::string(199, 'x'));
+  // The bystander holds only what the test types into it now: a key of the
+  // script that reached it would have come before.
+  const ActivatedWindow b = ActivateAppWindow(Desktop(), otherTitle, "", 0);
+  ASSERT_TRUE(b);
+  WaitForTextFocus(Desktop(), otherTitle, b.target);
+  SendKeyScript(Desktop(), "Q", b.target);
   SaveAndStop(otherTitle, other);
-  EXPECT_EQ(ReadFile(Dir() + "/bystander.txt"), "") << "typed into the other window";
+  EXPECT_EQ(ReadFile(Dir() + "/bystander.txt"), "Q") << "typed into the other window";
+}
+
+// The pause after a chord comes once the script has let go of Ctrl and Alt:
+// whenever the sender lets events run, none of its modifiers is down, so a
+// key the user types then stays a plain key, and a kill then leaves none
+// pressed.
+TEST_F(KeyboardX11Test, NoModifierIsDownWhileTheSenderPauses) {
+  pid_t editor = 0;
+  const std::string title = OpenEditor("chords.txt", "one two\n", &editor);
+  Observer observer(Session().DisplayName());
+  ASSERT_NE(observer.d, nullptr);
+  const int ctrl = XKeysymToKeycode(observer.d, XK_Control_L);
+  const int alt = XKeysymToKeycode(observer.d, XK_Alt_L);
+  int pauses = 0, withModifier = 0;
+  const auto desktop = CreateX11Desktop([&] {
+    ++pauses;
+    for (int kc : observer.KeysDown()) withModifier += kc == ctrl || kc == alt;
+  }, Session().DisplayName().c_str());
+  ASSERT_NE(desktop, nullptr);
+  const ActivatedWindow a = ActivateAppWindow(*desktop, title, "", 0);
+  ASSERT_TRUE(a);
+  pauses = withModifier = 0;
+  EXPECT_EQ(SendKeyScript(*desktop, "^{END}^{HOME}{RIGHT}^a{RIGHT}^{HOME}", a.target), ScriptStatus::kDone);
+  EXPECT_GT(pauses, 0) << "no pause was taken";
+  EXPECT_EQ(withModifier, 0) << "a modifier was down during " << withModifier << " pump steps";
+  Session().Stop(editor);
 }
 
 // Escape ends even a braced count of ten thousand.
@@ -174,13 +207,18 @@ TEST_F(KeyboardX11Test, EscapeStopsABracedCount) {
   const std::string title = OpenEditor("escape.txt", std::string(200, '\n'), &editor);
   const ActivatedWindow a = ActivateAppWindow(Desktop(), title, "", 0);
   ASSERT_TRUE(a);
-  usleep(300 * 1000);
-  RunLater("sleep 0.4; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape");
+  WaitForTextFocus(Desktop(), title, a.target);
+  // The user presses Escape right before the 100th key.
+  testing::HandOnTheKeyboard hand(Desktop());
+  hand.atKey = 100;
+  hand.act = [] { EXPECT_TRUE(Shell("xdotool keydown Escape")); };
   const int64_t start = Desktop().NowMs();
-  EXPECT_EQ(SendKeyScript(Desktop(), "^{DOWN 10000}", a.target), ScriptStatus::kEscape);
+  EXPECT_EQ(SendKeyScript(hand, "^{DOWN 10000}", a.target), ScriptStatus::kEscape);
+  EXPECT_EQ(hand.downs, 100);
+  EXPECT_TRUE(Shell("xdotool keyup Escape"));
   std::printf("[ figure ] ^{DOWN 10000} stopped by Escape after %lld ms\n",
               static_cast<long long>(Desktop().NowMs() - start));
-  EXPECT_TRUE(WaitUntil(2000, [&] { return Observer(Session().DisplayName()).KeysDown().empty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return Observer(Session().DisplayName()).KeysDown().empty(); }, 2000));
   SaveAndStop(title, editor);
 }
 
@@ -196,19 +234,20 @@ TEST_P(KillMidScript, NoKeyStaysDownAndTheKeymapIsTheOriginal) {
   ASSERT_NE(observer.d, nullptr);
   const std::vector<KeySym> keymapBefore = observer.Keymap();
   ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
-  ASSERT_TRUE(WaitUntil(2000, [&] { return observer.CapsLockOn(); }));
+  ASSERT_TRUE(WaitUntil([&] { return observer.CapsLockOn(); }, 2000));
 
   const std::string status = Dir() + "/child-status-" + std::to_string(GetParam());
   const std::string child = KIVRA_SCRIPT_CHILD;
   const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  ASSERT_TRUE(WaitUntil(10000, [&] { return access((status + ".sending").c_str(), F_OK) == 0; }));
-  usleep(700 * 1000);  // well into the script
+  ASSERT_TRUE(WaitUntil([&] { return access((status + ".sending").c_str(), F_OK) == 0; }, 10000));
+  // Well into the script: a keycode is lent for a character.
+  EXPECT_TRUE(WaitUntil([&] { return observer.Keymap() != keymapBefore; }, 10000));
   ASSERT_EQ(kill(pid, GetParam()), 0);
 
   int exitStatus = 0;
-  const bool ended = WaitUntil(10000, [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; });
+  const bool ended = WaitUntil([&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; }, 10000);
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &exitStatus, 0);
@@ -229,6 +268,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, KillMidScript, ::testing::Values(SIGTERM, SIGI
                                               : info.param == SIGINT ? "SIGINT"
                                                                      : "SIGHUP");
                          });
+
+// Killed outright (SIGKILL) while a keycode is lent and Caps Lock is off for
+// the script: nothing of the sender runs, and the next start on the display
+// puts back the keymap and the lock from what the sender wrote down.
+TEST_F(KeyboardX11Test, TheNextStartGivesBackWhatAKilledSenderLeft) {
+  pid_t editor = 0;
+  const std::string title = OpenEditor("killed-9.txt", "", &editor);
+  Observer observer(Session().DisplayName());
+  ASSERT_NE(observer.d, nullptr);
+  const std::vector<KeySym> keymapBefore = observer.Keymap();
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  ASSERT_TRUE(WaitUntil([&] { return observer.CapsLockOn(); }, 2000));
+
+  const std::string status = Dir() + "/child-status-9";
+  const std::string child = KIVRA_SCRIPT_CHILD;
+  const char* argv[] = {child.c_str(), title.c_str(), status.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // The moment a keycode is lent (the script types a character without a key).
+  const bool lent = WaitUntil([&] { return observer.Keymap() != keymapBefore; }, 10000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(lent) << "the sender never lent a keycode";
+  EXPECT_FALSE(observer.CapsLockOn()) << "the script had not switched Caps Lock off";
+
+  { const auto next = CreateX11Desktop(nullptr, Session().DisplayName().c_str()); }
+  EXPECT_EQ(observer.Keymap(), keymapBefore) << "a lent keycode was not given back";
+  EXPECT_TRUE(observer.CapsLockOn()) << "Caps Lock was left off";
+  ASSERT_TRUE(Shell("xdotool key Caps_Lock"));
+  for (int kc : observer.KeysDown())  // what the kill left pressed is the user's to release
+    Shell("xdotool keyup " + std::to_string(kc));
+  SaveAndStop(title, editor);
+}
 
 // Error traps nest: the inner one takes the errors of its own requests, the
 // outer keeps what it had seen and does not see the inner one's.
