@@ -25,8 +25,9 @@ namespace kivra::wayland {
 inline constexpr int kChordPauseMs = 50;
 // Every key event is followed by a short pause in which the program's
 // events run: GTK editors handle a pasted search text asynchronously, and a
-// find-next that came right behind it was lost (measured with mousepad on
-// sway: a few jumps in forty without the pause).
+// find-next right behind it was lost (measured on sway with mousepad and
+// gedit: without the pause 6 failed cases in 5 end-to-end runs, with it none
+// in 7).
 inline constexpr int kKeyPauseMs = 15;
 
 class VirtualKeyboard {

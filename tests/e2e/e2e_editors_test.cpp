@@ -592,6 +592,23 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
     g->session->Stop(editor);
 }
 
+// Always on top as sway allows it: Kivra's window floats (above the tiled
+// ones) and is sticky (on every workspace), and goes back into the tiling
+// when asked; sway's own tree says so.
+TEST_F(EditorE2E, AlwaysOnTopFloatsAndSticksOnSway) {
+  if (!g->sway) GTEST_SKIP() << "X11's band above is tested by tests/x11";
+  const std::string state = "swaymsg -t get_tree | python3 -c 'import json,sys\n"
+                            "def walk(n, floating):\n"
+                            "  if n.get(\"name\") == \"Kivra\uff19\uff15\": print(floating, n.get(\"sticky\"))\n"
+                            "  for c in n.get(\"nodes\", []): walk(c, floating)\n"
+                            "  for c in n.get(\"floating_nodes\", []): walk(c, True)\n"
+                            "walk(json.load(sys.stdin), False)'";
+  ASSERT_TRUE(g->desktop->SetAlwaysOnTop(KivraWindow(), true));
+  EXPECT_EQ(RunPumping(InSession(state)), "True True\n");
+  ASSERT_TRUE(g->desktop->SetAlwaysOnTop(KivraWindow(), false));
+  EXPECT_EQ(RunPumping(InSession(state)), "False False\n");
+}
+
 // Last, since it leaves a second file open (in a tab, for editors that keep
 // one window).
 TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {

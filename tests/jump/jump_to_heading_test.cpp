@@ -122,7 +122,9 @@ TEST_F(JumpTest, MissingJumpScriptsAreReportedAndNothingIsSent) {
 }
 
 TEST_F(JumpTest, WindowNotFoundIsReportedWithItsTitle) {
-  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear] [put back:text/plain]");
+  // The heading went on the clipboard before the search for the window (a
+  // Wayland client may set it only while in front); the user's comes back.
+  EXPECT_EQ(Jump({"Setup"}, 0, "Editor", S("秀丸")), "[clear] [clip:Setup] [put back:text/plain]");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, S("秀丸が見つかりません"));
   EXPECT_EQ(messages.shown[0].mode, Topmost::Suspend);

@@ -15,6 +15,7 @@
 #include "platform/wayland/wlroots_desktop.h"
 #include "tests/support/sway_session.h"
 #include "tests/support/x11_session.h"
+#include "platform/desktop/forwarding_desktop.h"
 #include "vbfunc/activate_app_window.h"
 #include "vbfunc/send_key_script.h"
 #include "vbfunc/window_class_rule.h"
@@ -121,6 +122,36 @@ TEST_F(WlrootsDesktopTest, TypesTextShiftedSymbolsAndChords) {
   const std::string path = dir + "/notes-b.txt";
   EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("second line") != std::string::npos; }));
   EXPECT_EQ(ReadFile(path), "b\n" + text + "\nsecond line");
+}
+
+// Another hand moves the focus in the middle of a script: the foreground,
+// asked of the compositor before every key, ends the script there, and no
+// key reaches the window that came to the front.
+TEST_F(WlrootsDesktopTest, AScriptStopsWhenTheFocusLeavesItsWindow) {
+  ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(Title("notes-a.txt")), "", 0));
+  const WindowId a = desktop->ForegroundWindow();
+  // The other hand acts once the script's tenth key has gone out.
+  struct OtherHand : ForwardingDesktop {
+    using ForwardingDesktop::ForwardingDesktop;
+    int downs = 0;
+    void KeyDown(uint8_t v) override {
+      Inner().KeyDown(v);
+      if (++downs == 10) session->SwayCommand("[title=\"notes-b\"] focus");
+    }
+  } hand(*desktop);
+  const ScriptStatus status =
+      SendKeyScript(hand, "^{END}" + QuoteForScript("abcdefghijklmnopqrstuvwxyz"), KeyTarget{a, 0});
+  EXPECT_EQ(status, ScriptStatus::kFocusLeft);
+  EXPECT_LT(hand.downs, 14) << "keys went on after the focus left";
+  // notes-b got none of them: a marker typed and saved by the test shows
+  // its text, which holds no letter of the script's.
+  ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(Title("notes-b.txt")), "", 0));
+  ASSERT_EQ(SendKeyScript(*desktop, "^{END}" + QuoteForScript("#STOP#") + "^s"), ScriptStatus::kDone);
+  const std::string path = dir + "/notes-b.txt";
+  ASSERT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("#STOP#") != std::string::npos; }));
+  const std::string b = ReadFile(path);
+  for (const char* piece : {"ij", "jk", "kl", "lm"})
+    EXPECT_EQ(b.find(piece), std::string::npos) << piece << " reached notes-b: " << b;
 }
 
 }  // namespace
