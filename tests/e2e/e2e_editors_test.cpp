@@ -224,7 +224,7 @@ std::string ClipboardSeenByOthers() {
 void PutUserTextOnClipboard() {
   if (g->sway) {
     g->swaySession->Launch({"wl-copy", "--foreground", kUserText});
-    ASSERT_TRUE(WaitUntil(5000, [] { return ClipboardSeenByOthers() == kUserText; }));
+    ASSERT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 5000));
     return;
   }
   const std::string file = g->session->Home() + "/user-text.txt";
@@ -281,10 +281,10 @@ void ClickKivra() {
   ASSERT_TRUE(inFront) << "Kivra's window did not come to the front";
   if (g->sway) {
     // Qt learns of the clipboard only while its window has the focus.
-    WaitUntil(2000, [] {
+    WaitUntil([] {
       g->waiter.Pump();
       return g->kivraWindow->isActive();
-    });
+    }, 2000);
     // The user's click on it: a Wayland client may set the clipboard only
     // with the serial of an input event it was given, newer than the
     // clipboard's. The test's own virtual pointer clicks where sway shows
@@ -429,13 +429,13 @@ int CaretLine() {
   const std::string command = InSession(std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR +
                                         "atspi_caret.py " + g->row->accessibleName);
   std::string last = "none", now;
-  WaitUntil(5000, [&] {
+  WaitUntil([&] {
     g->waiter.Wait(100);
     now = RunPumping(command);
     const bool settled = now == last && !now.empty();
     last = now;
     return settled;
-  });
+  }, 5000);
   return now.empty() ? -1 : std::atoi(now.c_str());
 }
 

@@ -28,8 +28,8 @@ namespace {
 
 using gnomesession::CallExtension;
 using gnomesession::GnomeSession;
-using xsession::ReadFile;
-using xsession::WaitUntil;
+using kivra::testing::ReadFile;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"gnome-shell", "gdbus", "gsettings", "dbus-daemon",
                                          "mousepad", "ibus-daemon"};
@@ -106,7 +106,7 @@ TEST_F(GnomeDesktopTest, TheForegroundIsAskedOfTheShell) {
   ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(Title("notes-a.txt")), "", 0));
   const WindowId b = FindTitled(Title("notes-b.txt"));
   ASSERT_EQ(CallExtension(*session, "Activate", {std::to_string(b)}), "(true,)");
-  EXPECT_TRUE(WaitUntil(3000, [&] { return desktop->ForegroundWindow() == b; }));
+  EXPECT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == b; }, 3000));
 }
 
 // Letters, shifted symbols, Enter and Ctrl chords (go to the end, save) with
@@ -125,7 +125,7 @@ TEST_F(GnomeDesktopTest, TypesTextShiftedSymbolsAndChordsThroughIBus) {
   std::printf("typed %zu characters and 3 chords in %lld ms\n", text.size() + 9,
               static_cast<long long>(ms));
   const std::string path = dir + "/notes-b.txt";
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("Second") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path).find("Second") != std::string::npos; }, 5000));
   EXPECT_EQ(ReadFile(path), "b\n" + text + "\n# Second");
 }
 
@@ -171,22 +171,22 @@ int main(int argc, char** argv) {
                     "gsettings set org.xfce.mousepad.preferences.file session-restore never")
                     .c_str());
     session->Launch({"mousepad", "--disable-server", dir + "/notes-a.txt"});
-    if (!WaitUntil(60000, [] { return FindTitled(Title("notes-a.txt")) != 0; }))
+    if (!WaitUntil([] { return FindTitled(Title("notes-a.txt")) != 0; }, 60000))
       setupError = "mousepad did not show notes-a.txt";
     session->Launch({"mousepad", "--disable-server", dir + "/notes-b.txt"});
-    if (!WaitUntil(60000, [] { return FindTitled(Title("notes-b.txt")) != 0; }))
+    if (!WaitUntil([] { return FindTitled(Title("notes-b.txt")) != 0; }, 60000))
       setupError = "mousepad did not show notes-b.txt";
     // Measured on headless GNOME Shell 43: a window that just opened may
     // take the focus back once after another was activated. The tests start
     // from a session in use, where each window has had the focus.
-    else if (!WaitUntil(30000, [] {
+    else if (!WaitUntil([] {
                for (const char* name : {"notes-a.txt", "notes-b.txt"}) {
                  const WindowId id = FindTitled(Title(name));
                  CallExtension(*session, "Activate", {std::to_string(id)});
-                 if (!WaitUntil(3000, [&] { return ActiveByGdbus() == id; })) return false;
+                 if (!WaitUntil([&] { return ActiveByGdbus() == id; }, 3000)) return false;
                }
                return true;
-             }))
+             }, 30000))
       setupError = "the windows never took the focus";
   }
   if (!skipReason.empty()) return gnomesession::NoGnomeSession(skipReason);

@@ -18,7 +18,7 @@ namespace {
 
 using gnomesession::CallExtension;
 using gnomesession::GnomeSession;
-using xsession::WaitUntil;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"gnome-shell", "gdbus", "gsettings", "dbus-daemon",
                                          "mousepad", "ibus-daemon"};
@@ -107,7 +107,7 @@ TEST_F(GnomeExtensionTest, ActivationMovesTheFocusAndRaisesTheWindow) {
     const Window w = Titled(Title(name));
     ASSERT_NE(w.id, 0u) << name;
     EXPECT_EQ(Activate(w.id), "(true,)");
-    EXPECT_TRUE(WaitUntil(5000, [&] { return Active() == w.id; })) << name;
+    EXPECT_TRUE(WaitUntil([&] { return Active() == w.id; }, 5000)) << name;
     EXPECT_TRUE(Titled(Title(name)).focused)
         << name << " " << Active() << " " << CallExtension(*session, "ListWindows");
     EXPECT_EQ(TopWindow(), w.id);
@@ -119,13 +119,13 @@ TEST_F(GnomeExtensionTest, AWindowKeptAboveStaysOnTopOfTheActiveOne) {
   const Window b = Titled(Title("notes-b.txt"));
   ASSERT_EQ(CallExtension(*session, "SetAbove", {std::to_string(a.id), "true"}), "(true,)");
   ASSERT_EQ(Activate(b.id), "(true,)");
-  EXPECT_TRUE(WaitUntil(5000, [&] { return Active() == b.id; }));
+  EXPECT_TRUE(WaitUntil([&] { return Active() == b.id; }, 5000));
   EXPECT_EQ(TopWindow(), a.id) << "the window kept above is still on top";
 
   ASSERT_EQ(CallExtension(*session, "SetAbove", {std::to_string(a.id), "false"}), "(true,)");
   ASSERT_EQ(Activate(a.id), "(true,)");
   ASSERT_EQ(Activate(b.id), "(true,)");
-  EXPECT_TRUE(WaitUntil(5000, [&] { return TopWindow() == b.id; })) << "let go of the band";
+  EXPECT_TRUE(WaitUntil([&] { return TopWindow() == b.id; }, 5000)) << "let go of the band";
 }
 
 TEST_F(GnomeExtensionTest, AnUnknownWindowIsRefused) {
@@ -138,7 +138,7 @@ TEST_F(GnomeExtensionTest, AnUnknownWindowIsRefused) {
 // The trap the driver's pacing is for: the shell started IBus, as on a
 // user's desktop.
 TEST_F(GnomeExtensionTest, TheShellRunsIBus) {
-  EXPECT_TRUE(WaitUntil(30000, [] { return session->IBusRunning(); }));
+  EXPECT_TRUE(WaitUntil([] { return session->IBusRunning(); }, 30000));
 }
 
 }  // namespace
@@ -166,23 +166,23 @@ int main(int argc, char** argv) {
                     .c_str());
     // A process per window: mousepad would open the second file as a tab.
     pidA = session->Launch({"mousepad", "--disable-server", dir + "/notes-a.txt"});
-    if (!WaitUntil(60000, [] { return Titled(Title("notes-a.txt")).id != 0; }))
+    if (!WaitUntil([] { return Titled(Title("notes-a.txt")).id != 0; }, 60000))
       setupError = "mousepad did not show notes-a.txt";
     pidB = session->Launch({"mousepad", "--disable-server", dir + "/notes-b.txt"});
-    if (!WaitUntil(60000, [] { return Titled(Title("notes-b.txt")).id != 0; }))
+    if (!WaitUntil([] { return Titled(Title("notes-b.txt")).id != 0; }, 60000))
       setupError = "mousepad did not show notes-b.txt; windows: " +
                    CallExtension(*session, "ListWindows");
     // Measured on headless GNOME Shell 43: the first activation after the
     // windows opened may leave the focus with the newest window. The tests
     // start from a session in use, where each window has had the focus.
-    else if (!WaitUntil(30000, [] {
+    else if (!WaitUntil([] {
                for (const char* name : {"notes-a.txt", "notes-b.txt"}) {
                  const uint64_t id = Titled(Title(name)).id;
                  Activate(id);
-                 if (!WaitUntil(3000, [&] { return Active() == id; })) return false;
+                 if (!WaitUntil([&] { return Active() == id; }, 3000)) return false;
                }
                return true;
-             }))
+             }, 30000))
       setupError = "the windows never took the focus";
   }
   if (!skipReason.empty()) return gnomesession::NoGnomeSession(skipReason);

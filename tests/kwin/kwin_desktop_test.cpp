@@ -28,8 +28,8 @@ namespace kivra {
 namespace {
 
 using kwinsession::KWinSession;
-using xsession::ReadFile;
-using xsession::WaitUntil;
+using kivra::testing::ReadFile;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"kwin_wayland", "dbus-daemon", "gdbus", "kwrite",
                                          "mousepad", "gsettings"};
@@ -122,7 +122,7 @@ TEST_F(KWinDesktopTest, TypesTextShiftedSymbolsAndChordsIntoBothEditors) {
     std::printf("%s: %zu keys typed in %lld ms\n", c.file.c_str(), text.size() + 14,
                 static_cast<long long>(desktop->NowMs() - start));
     const std::string path = docs + "/" + c.file;
-    EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("second line") != std::string::npos; }))
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path).find("second line") != std::string::npos; }, 5000))
         << c.title;
     // KWrite ends a saved file with a line end of its own.
     std::string saved = ReadFile(path);
@@ -165,26 +165,26 @@ int main(int argc, char** argv) {
     session->GrantInterfaces("kivra-kwin-test", self, "org_kde_kwin_fake_input");
     // KWin reads installed entries through its cache, rebuilt when the
     // folder changes.
-    WaitUntil(20000, [&] {
+    WaitUntil([&] {
       kwin = CreateKWinDesktop(Pump);
       return kwin != nullptr;
-    });
+    }, 20000);
     desktop = kwin.get();
     if (desktop == nullptr) setupError = "the KWin desktop did not start with the desktop entry";
   }
   if (setupError.empty()) {
     docs = session->Home();
-    xsession::WriteFile(docs + "/k.txt", "k\n");
-    xsession::WriteFile(docs + "/m.txt", "m\n");
+    kivra::testing::WriteFile(docs + "/k.txt", "k\n");
+    kivra::testing::WriteFile(docs + "/m.txt", "m\n");
     Shell(session->InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
     // KWrite closes a typed quote by itself unless told not to.
     std::filesystem::create_directories(docs + "/.config");
-    xsession::WriteFile(docs + "/.config/kwriterc", "[KTextEditor View]\nAuto Brackets=false\n");
+    kivra::testing::WriteFile(docs + "/.config/kwriterc", "[KTextEditor View]\nAuto Brackets=false\n");
     writer = session->Launch({"kwrite", docs + "/k.txt"});
     session->Launch({"mousepad", "--disable-server", docs + "/m.txt"});
-    if (!WaitUntil(60000, [] {
+    if (!WaitUntil([] {
           return FindTitled(KWriteTitle("k.txt")) != 0 && FindTitled(MousepadTitle("m.txt")) != 0;
-        })) {
+        }, 60000)) {
       setupError = "the editors did not show their files; titles seen:";
       for (WindowId w : desktop->WindowsTopDown())
         setupError += " [" + Cp932ToUtf8(desktop->WindowTitle(w)) + "]";

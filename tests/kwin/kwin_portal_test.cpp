@@ -25,8 +25,8 @@ namespace kivra {
 namespace {
 
 using kwinsession::KWinSession;
-using xsession::ReadFile;
-using xsession::WaitUntil;
+using kivra::testing::ReadFile;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"kwin_wayland", "dbus-daemon", "gdbus", "mousepad",
                                          "gsettings"};
@@ -47,7 +47,7 @@ TEST(KWinPortalTest, KeysGoThroughThePortalWithoutTheDesktopEntry) {
   }
   ASSERT_EQ(setupError, "");
   const std::string path = session->Home() + "/p.txt";
-  xsession::WriteFile(path, "p\n");
+  kivra::testing::WriteFile(path, "p\n");
   FILE* gs = popen(session->InSession("gsettings set org.xfce.mousepad.preferences.file "
                                       "session-restore never").c_str(), "r");
   if (gs != nullptr) pclose(gs);
@@ -58,17 +58,17 @@ TEST(KWinPortalTest, KeysGoThroughThePortalWithoutTheDesktopEntry) {
   ASSERT_NE(desktop, nullptr) << "problem " << static_cast<int>(problem);
   const std::string title = Utf8ToCp932(path + " - Mousepad");
   ActivatedWindow activated;
-  ASSERT_TRUE(WaitUntil(60000, [&] {
+  ASSERT_TRUE(WaitUntil([&] {
     activated = ActivateAppWindow(*desktop, title, "", 0);
     return static_cast<bool>(activated);
-  }));
+  }, 60000));
   const std::string text = "Portal, typed: ~^%+(){}[]<>@#$&*_|\"':;?/=\\`";
   const int64_t start = desktop->NowMs();
   EXPECT_EQ(SendKeyScript(*desktop, "^{END}" + QuoteForScript(text) + "^s", activated.target),
             ScriptStatus::kDone);
   std::printf("%zu keys through the portal in %lld ms\n", text.size() + 2,
               static_cast<long long>(desktop->NowMs() - start));
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path) == "p\n" + text; })) << ReadFile(path);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == "p\n" + text; }, 5000)) << ReadFile(path);
 }
 
 }  // namespace

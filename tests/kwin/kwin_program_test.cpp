@@ -24,7 +24,7 @@ namespace kivra::kwin {
 namespace {
 
 using kwinsession::KWinSession;
-using xsession::WaitUntil;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"kwin_wayland", "dbus-daemon", "gdbus"};
 
@@ -67,25 +67,25 @@ TEST(KWinProgramTest, LoadsItsScriptWhileRunningAndUnloadsItOnATerminationSignal
   const pid_t kivra = session->Launch({KIVRA_PROGRAM});
   ASSERT_GT(kivra, 0);
   const std::string plugin = "kivra-" + std::to_string(kivra);
-  EXPECT_TRUE(WaitUntil(30000, [&] { return Scripting("isScriptLoaded", plugin) == "(true,)"; }));
+  EXPECT_TRUE(WaitUntil([&] { return Scripting("isScriptLoaded", plugin) == "(true,)"; }, 30000));
 
   // Its window as KWin lists it, through a script of the test's own.
   std::string error;
   auto probe = KWinScript::Load(Pump, &error);
   ASSERT_NE(probe, nullptr) << error;
-  EXPECT_TRUE(WaitUntil(30000, [&] {
+  EXPECT_TRUE(WaitUntil([&] {
     const auto report = probe->Run(ScriptCommand::List());
     if (!report) return false;
     for (const KWinWindow& w : report->windows)
       if (w.pid == static_cast<uint32_t>(kivra) && w.caption.rfind("Kivra", 0) == 0) return true;
     return false;
-  }));
+  }, 30000));
   probe.reset();
   EXPECT_EQ(ScriptCopies(), copiesBefore + 1);
 
   ASSERT_EQ(kill(kivra, SIGTERM), 0);
   int status = 0;
-  EXPECT_TRUE(WaitUntil(10000, [&] { return waitpid(kivra, &status, WNOHANG) == kivra; }));
+  EXPECT_TRUE(WaitUntil([&] { return waitpid(kivra, &status, WNOHANG) == kivra; }, 10000));
   EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal instead of its event loop";
   EXPECT_EQ(Scripting("isScriptLoaded", plugin), "(false,)");
   EXPECT_EQ(ScriptCopies(), copiesBefore);

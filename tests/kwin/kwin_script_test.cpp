@@ -24,7 +24,7 @@ namespace kivra::kwin {
 namespace {
 
 using kwinsession::KWinSession;
-using xsession::WaitUntil;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"kwin_wayland", "dbus-daemon", "gdbus", "kwrite"};
 
@@ -134,7 +134,7 @@ TEST_F(KWinScriptTest, TheActiveWindowIsKWinsAnswerNotTheLastRequest) {
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(script_->Run(ScriptCommand::Activate(ByCaption(*first, Caption("a.txt"))->id)).has_value());
   const std::string other = session->Home() + "/other.js";
-  xsession::WriteFile(other,
+  kivra::testing::WriteFile(other,
                       "var l = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
                       "for (var i = 0; i < l.length; ++i) if (String(l[i].caption).indexOf('b.txt') == 0)\n"
                       "  { if (workspace.windowList) workspace.activeWindow = l[i]; else workspace.activeClient = l[i]; }\n");
@@ -142,10 +142,10 @@ TEST_F(KWinScriptTest, TheActiveWindowIsKWinsAnswerNotTheLastRequest) {
   ASSERT_NE(Scripting("loadScript", other + " other"), "");
   Scripting("start", "");
   const std::string b = ByCaption(*first, Caption("b.txt"))->id;
-  EXPECT_TRUE(WaitUntil(5000, [&] {
+  EXPECT_TRUE(WaitUntil([&] {
     const auto now = script_->Run(ScriptCommand::List());
     return now && now->active == b;
-  }));
+  }, 5000));
   Scripting("unloadScript", "other");
 }
 
@@ -218,18 +218,18 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (setupError.empty()) {
     docs = session->Home();
-    xsession::WriteFile(docs + "/a.txt", "a\n");
-    xsession::WriteFile(docs + "/b.txt", "b\n");
+    kivra::testing::WriteFile(docs + "/a.txt", "a\n");
+    kivra::testing::WriteFile(docs + "/b.txt", "b\n");
     writerA = session->Launch({"kwrite", docs + "/a.txt"});
     writerB = session->Launch({"kwrite", docs + "/b.txt"});
     std::string error;
     auto probe = KWinScript::Load(Pump, &error);
     if (probe == nullptr) {
       setupError = "the script did not load: " + error;
-    } else if (!xsession::WaitUntil(60000, [&] {
+    } else if (!kivra::testing::WaitUntil([&] {
                  const auto r = probe->Run(ScriptCommand::List());
                  return r && ByCaption(*r, Caption("a.txt")) && ByCaption(*r, Caption("b.txt"));
-               })) {
+               }, 60000)) {
       setupError = "KWrite did not show a.txt and b.txt";
     }
   }  // the probe's script is unloaded: each test loads its own

@@ -88,13 +88,13 @@ void ChownTree(const std::string& root, uid_t uid, gid_t gid) {
 
 }  // namespace
 
-bool GnomeRequired() { return xsession::X11Required() || swaysession::WaylandRequired(); }
+bool GnomeRequired() { return kivra::testing::X11Required() || swaysession::WaylandRequired(); }
 
 int NoGnomeSession(const std::string& reason) {
   const bool required = GnomeRequired();
   std::fprintf(stderr, "%s: %s\n", required ? "FAILED (KIVRA_REQUIRE_WAYLAND/X11=1)" : "skipped",
                reason.c_str());
-  return required ? 1 : xsession::kSkipExitCode;
+  return required ? 1 : kivra::testing::kSkipExitCode;
 }
 
 std::string CallExtension(const GnomeSession& session, const std::string& method,
@@ -107,7 +107,7 @@ std::string CallExtension(const GnomeSession& session, const std::string& method
 }
 
 std::string GnomeSession::MissingTools(const std::vector<std::string>& programs) {
-  return xsession::X11Session::MissingTools(programs);
+  return kivra::testing::X11Session::MissingTools(programs);
 }
 
 GnomeSession::~GnomeSession() {
@@ -155,7 +155,7 @@ pid_t GnomeSession::StartBus(const std::string& config, const std::string& addre
                           Environment());
   if (pid > 0) started_.push_back(pid);
   const std::string path = address.substr(std::strlen("unix:path="));
-  return pid > 0 && xsession::WaitUntil(kBusStartMs, [&] { return IsSocket(path); }) ? pid : -1;
+  return pid > 0 && kivra::testing::WaitUntil([&] { return IsSocket(path); }, kBusStartMs) ? pid : -1;
 }
 
 bool GnomeSession::RunInSession(const std::vector<std::string>& argv) const {
@@ -231,7 +231,7 @@ bool GnomeSession::Start(const Options& options) {
   // The session bus of a desktop, which also lets root in: the test talks to
   // the shell as the process that started it.
   const std::string busConfig = dir_ + "/session-bus.conf";
-  xsession::WriteFile(busConfig,
+  kivra::testing::WriteFile(busConfig,
                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
                       "1.0//EN\"\n \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                       "<busconfig>\n"
@@ -265,14 +265,14 @@ bool GnomeSession::Start(const Options& options) {
   if (shell > 0) started_.push_back(shell);
   const bool withExtension =
       (!options.extensionDir.empty() || !options.installedUuid.empty()) && options.enableExtension;
-  const bool up = shell > 0 && xsession::WaitUntil(kShellStartMs, [&] {
+  const bool up = shell > 0 && kivra::testing::WaitUntil([&] {
     if (!IsSocket(SocketPath())) return false;
     if (withExtension) return !CallExtension(*this, "ActiveWindow").empty();
     return Capture("DBUS_SESSION_BUS_ADDRESS=" + ShellQuoted(busAddress_) +
                    " gdbus call --session --dest org.freedesktop.DBus --object-path "
                    "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "
                    "org.gnome.Shell 2>/dev/null") == "(true,)";
-  });
+  }, kShellStartMs);
   if (!up) {
     error_ = std::string("gnome-shell did not start") +
              (withExtension ? " with Kivra's extension" : "") +
@@ -283,7 +283,7 @@ bool GnomeSession::Start(const Options& options) {
 }
 
 void GnomeSession::WriteUserFile(const std::string& path, const std::string& bytes) const {
-  xsession::WriteFile(path, bytes);
+  kivra::testing::WriteFile(path, bytes);
   if (chown(path.c_str(), uid_, gid_) != 0) std::fprintf(stderr, "cannot chown %s\n", path.c_str());
 }
 
@@ -316,7 +316,7 @@ void GnomeSession::Stop(pid_t pid) {
   started_.erase(it);
   // The program's whole process group: the shell's IBus and helpers too.
   if (kill(-pid, SIGTERM) != 0) kill(pid, SIGTERM);
-  const bool reaped = xsession::WaitUntil(5000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
+  const bool reaped = kivra::testing::WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5000);
   if (!reaped) {
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
@@ -329,7 +329,7 @@ bool GnomeSession::IBusRunning() const {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     struct stat st{};
     if (stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid_) continue;
-    if (xsession::ReadFile(entry.path().string() + "/comm") == "ibus-daemon\n") return true;
+    if (kivra::testing::ReadFile(entry.path().string() + "/comm") == "ibus-daemon\n") return true;
   }
   return false;
 }

@@ -63,11 +63,11 @@ int NoKWinSession(const std::string& reason) {
   const bool required = KWinRequired();
   std::fprintf(stderr, "%s: %s\n", required ? "FAILED (compositor suites required)" : "skipped",
                reason.c_str());
-  return required ? 1 : xsession::kSkipExitCode;
+  return required ? 1 : kivra::testing::kSkipExitCode;
 }
 
 std::string KWinSession::MissingTools(const std::vector<std::string>& programs) {
-  return xsession::X11Session::MissingTools(programs);
+  return kivra::testing::X11Session::MissingTools(programs);
 }
 
 KWinSession::~KWinSession() {
@@ -158,7 +158,7 @@ bool KWinSession::Start() {
                            Environment(), -1);
   if (kwin > 0) started_.push_back(kwin);
   // KWin loads its effects and scripting before it takes its bus name.
-  if (kwin <= 0 || !xsession::WaitUntil(60000, [&] { return KWinAnswers(); })) {
+  if (kwin <= 0 || !kivra::testing::WaitUntil([&] { return KWinAnswers(); }, 60000)) {
     error_ = "kwin_wayland did not start (set KIVRA_KWIN_LOG=/path for its messages)";
     return false;
   }
@@ -177,7 +177,7 @@ bool KWinSession::KWinAnswers() {
 
 void KWinSession::GrantInterfaces(const std::string& entryName, const std::string& executable,
                                   const std::string& interfaces) const {
-  xsession::WriteFile(home_ + "/.local/share/applications/" + entryName + ".desktop",
+  kivra::testing::WriteFile(home_ + "/.local/share/applications/" + entryName + ".desktop",
                       "[Desktop Entry]\nType=Application\nName=" + entryName +
                           "\nExec=" + executable +
                           "\nX-KDE-Wayland-Interfaces=" + interfaces + "\n");
@@ -201,7 +201,7 @@ void KWinSession::Stop(pid_t pid) {
   if (it == started_.end()) return;
   started_.erase(it);
   if (kill(pid, SIGTERM) != 0) return;
-  const bool reaped = xsession::WaitUntil(3000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
+  const bool reaped = kivra::testing::WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3000);
   if (!reaped) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

@@ -70,11 +70,11 @@ int NoWaylandSession(const std::string& reason) {
   const bool required = WaylandRequired();
   std::fprintf(stderr, "%s: %s\n", required ? "FAILED (KIVRA_REQUIRE_WAYLAND=1)" : "skipped",
                reason.c_str());
-  return required ? 1 : xsession::kSkipExitCode;
+  return required ? 1 : kivra::testing::kSkipExitCode;
 }
 
 std::string SwaySession::MissingTools(const std::vector<std::string>& programs) {
-  return xsession::X11Session::MissingTools(programs);
+  return kivra::testing::X11Session::MissingTools(programs);
 }
 
 SwaySession::~SwaySession() {
@@ -157,7 +157,7 @@ bool SwaySession::Start() {
   // The user reaches its folders through ours.
   chmod(dir_.c_str(), 0711);
   const std::string config = dir_ + "/sway.config";
-  xsession::WriteFile(config,
+  kivra::testing::WriteFile(config,
                       "output HEADLESS-1 resolution 1280x800\n"
                       "xwayland disable\n"
                       "default_border none\n"
@@ -201,7 +201,7 @@ bool SwaySession::Start() {
 bool SwaySession::WaitForSocket(int timeoutMs) {
   // sway names its sockets itself: the Wayland one (wayland-N, beside its
   // .lock) and the IPC one (sway-ipc.UID.PID.sock).
-  return xsession::WaitUntil(timeoutMs, [&] {
+  return kivra::testing::WaitUntil([&] {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(runDir_, error)) {
       const std::string name = entry.path().filename();
@@ -210,11 +210,11 @@ bool SwaySession::WaitForSocket(int timeoutMs) {
       if (name.rfind("sway-ipc.", 0) == 0 && entry.is_socket()) swaySocket_ = entry.path();
     }
     return !socket_.empty() && !swaySocket_.empty() && SwayCommand("nop");
-  });
+  }, timeoutMs);
 }
 
 void SwaySession::WriteUserFile(const std::string& path, const std::string& bytes) const {
-  xsession::WriteFile(path, bytes);
+  kivra::testing::WriteFile(path, bytes);
   if (chown(path.c_str(), uid_, gid_) != 0) std::fprintf(stderr, "cannot chown %s\n", path.c_str());
 }
 
@@ -250,7 +250,7 @@ void SwaySession::Stop(pid_t pid) {
   started_.erase(it);
   // setpriv execs the program itself: the PID is the program's.
   if (kill(pid, SIGTERM) != 0) return;
-  const bool reaped = xsession::WaitUntil(3000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
+  const bool reaped = kivra::testing::WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3000);
   if (!reaped) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

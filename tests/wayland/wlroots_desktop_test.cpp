@@ -24,8 +24,8 @@ namespace kivra {
 namespace {
 
 using swaysession::SwaySession;
-using xsession::ReadFile;
-using xsession::WaitUntil;
+using kivra::testing::ReadFile;
+using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"sway", "swaymsg", "mousepad", "dbus-daemon", "python3"};
 
@@ -97,7 +97,7 @@ TEST_F(WlrootsDesktopTest, ActivationMovesTheFocusAsSwaySeesIt) {
     const std::string title = Title(name);
     ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(title), "", 0)) << title;
     EXPECT_EQ(Cp932ToUtf8(desktop->WindowTitle(desktop->ForegroundWindow())), title);
-    EXPECT_TRUE(WaitUntil(3000, [&] { return FocusedBySway() == title; })) << FocusedBySway();
+    EXPECT_TRUE(WaitUntil([&] { return FocusedBySway() == title; }, 3000)) << FocusedBySway();
     // The most recently activated window leads the list.
     EXPECT_EQ(desktop->WindowsTopDown().front(), FindTitled(title));
   }
@@ -120,7 +120,7 @@ TEST_F(WlrootsDesktopTest, TypesTextShiftedSymbolsAndChords) {
                                         QuoteForScript("second line") + "^s"),
             ScriptStatus::kDone);
   const std::string path = dir + "/notes-b.txt";
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("second line") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path).find("second line") != std::string::npos; }, 5000));
   EXPECT_EQ(ReadFile(path), "b\n" + text + "\nsecond line");
 }
 
@@ -148,7 +148,7 @@ TEST_F(WlrootsDesktopTest, AScriptStopsWhenTheFocusLeavesItsWindow) {
   ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(Title("notes-b.txt")), "", 0));
   ASSERT_EQ(SendKeyScript(*desktop, "^{END}" + QuoteForScript("#STOP#") + "^s"), ScriptStatus::kDone);
   const std::string path = dir + "/notes-b.txt";
-  ASSERT_TRUE(WaitUntil(5000, [&] { return ReadFile(path).find("#STOP#") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(path).find("#STOP#") != std::string::npos; }, 5000));
   const std::string b = ReadFile(path);
   for (const char* piece : {"ij", "jk", "kl", "lm"})
     EXPECT_EQ(b.find(piece), std::string::npos) << piece << " reached notes-b: " << b;
@@ -184,10 +184,10 @@ int main(int argc, char** argv) {
         "gsettings set org.xfce.mousepad.preferences.file session-restore never"));
     // A process per window: mousepad would open the second file as a tab.
     session->Launch({"mousepad", "--disable-server", dir + "/notes-a.txt"});
-    if (!WaitUntil(30000, [] { return FindTitled(Title("notes-a.txt")) != 0; }))
+    if (!WaitUntil([] { return FindTitled(Title("notes-a.txt")) != 0; }, 30000))
       setupError = "mousepad did not show notes-a.txt";
     session->Launch({"mousepad", "--disable-server", dir + "/notes-b.txt"});
-    if (!WaitUntil(30000, [] { return FindTitled(Title("notes-b.txt")) != 0; })) {
+    if (!WaitUntil([] { return FindTitled(Title("notes-b.txt")) != 0; }, 30000)) {
       setupError = "mousepad did not show notes-b.txt; titles seen:";
       for (WindowId w : desktop->WindowsTopDown())
         setupError += " [" + Cp932ToUtf8(desktop->WindowTitle(w)) + "]";
