@@ -72,7 +72,7 @@ void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
   WhenInFront([this, formats] { inner_.SetFormats(formats); }, !formats.empty());
 }
 
-uint64_t WaylandClipboard::ChangeCount() { return watch_->changes; }
+uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }
 
 bool WaylandClipboard::Pending() const { return static_cast<bool>(watch_->pending); }
 

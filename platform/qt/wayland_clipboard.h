@@ -27,7 +27,7 @@ class WaylandClipboard : public IClipboard {
   std::vector<std::string> Formats() override { return inner_.Formats(); }
   std::string FormatBytes(const std::string& mime) override { return inner_.FormatBytes(mime); }
   void SetFormats(const std::vector<ClipboardFormat>& formats) override;
-  uint64_t ChangeCount() override;
+  uint64_t OwnerStamp() override;
 
   // Whether a change waits for the program to come to the front.
   bool Pending() const;
