@@ -90,6 +90,8 @@ class TfrmKivra1::StartScreen : public IStartScreen {
     w_.btnEdazu->setEnabled(enabled);
   }
   void ClearOutline() override { w_.view_->ClearList(); }
+  void SetTreeShown(bool shown) override { w_.view_->Display().TreeDiagramFlag = shown; }
+  void SetShownLevel(int level) override { w_.view_->Display().ShownLevel = level; }
   void ShowSearchLevel(int level) override {
     w_.lblLevel->setText(QString::number(level));
     w_.lblLevel->repaint();
@@ -98,7 +100,7 @@ class TfrmKivra1::StartScreen : public IStartScreen {
     w_.SetCountCaption(QString::number(count));
     w_.Label1->repaint();
   }
-  void ShowOutline() override { w_.view_->ShowOutlineList(0); }
+  void ShowOutline() override { w_.view_->ShowNewOutline(); }
 
  private:
   TfrmKivra1& w_;
@@ -498,11 +500,7 @@ void TfrmKivra1::btnStartClick() {
 }
 
 void TfrmKivra1::JumpToRow(int row) {
-  std::vector<std::string> rows;
-  rows.reserve(static_cast<size_t>(ListBox1->Count()));
-  for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
-  session_->Jump(rows, row, ItemBytes(*ComboBox2),
-                 [this](int r) { return view_->RowToItem(r); });
+  session_->Jump(view_->Rows(), row, ItemBytes(*ComboBox2));
 }
 
 }  // namespace kivra

@@ -77,12 +77,12 @@ std::string ClipboardTextFor(const std::string& cp932, const std::string* asWrit
   return Cp932ToUtf8(cp932);
 }
 
-int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
+int CountRowsContaining(const ShownRows& rows, int row, const std::string& text) {
   if (text.empty()) return 0;
   int count = 0;
-  const int last = std::min(row, static_cast<int>(rows.size()) - 1);
+  const int last = std::min(row, rows.Count() - 1);
   for (int r = 0; r <= last; ++r)
-    if (rows[static_cast<size_t>(r)].find(text) != std::string::npos) ++count;
+    if (rows.Text(r).find(text) != std::string::npos) ++count;
   return count;
 }
 
@@ -93,22 +93,13 @@ std::string CutForOutliner(const std::string& text) {
   return cut;
 }
 
-void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
-                   const std::vector<std::string>& rows, int row,
-                   const std::string& JumpTargetName, const std::string& TargetWindowTitle,
-                   const std::function<int(int)>& rowToItem) {
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
-  const std::string& rowText = rows[static_cast<size_t>(row)];
-
-  // The view is asked once, and only when needed: a CP932 document's jump
-  // asks it only with the tree shown, as ever.
-  std::optional<int> shownItem;
-  const auto itemOfRow = [&] {
-    if (!shownItem) shownItem = rowToItem(row);
-    return *shownItem;
-  };
-  const std::string* asWritten =
-      model.Utf8ItemTexts.empty() ? nullptr : HeadingAsWritten(model, itemOfRow());
+void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row,
+                   const std::string& JumpTargetName, const std::string& TargetWindowTitle) {
+  if (row < 0 || row >= rows.Count()) return;
+  const OutlineModel& model = rows.Outline();
+  const int item = rows.Item(row);
+  const std::string& rowText = rows.Text(row);
+  const std::string* asWritten = HeadingAsWritten(model, item);
 
   if (JumpTargetName == syskeys::Get().clipboardTarget) {
     // The heading goes on the clipboard on purpose and stays there.
@@ -141,8 +132,7 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (headScript.empty() || searchScript.empty())
     return fail(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}));
   std::string searchText = rowText;
-  if (model.TreeDiagramFlag) {
-    const int item = itemOfRow();
+  if (rows.Tree()) {
     const auto& items = model.ItemTexts();
     if (item >= 0 && static_cast<size_t>(item) < items.size()) searchText = items[static_cast<size_t>(item)];
   }

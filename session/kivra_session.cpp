@@ -46,8 +46,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   // The search-text style without a text reuses the last commands; the tree
   // toggle then stays as the user left it.
   if (!(IsSearchTextStyle(choice.styleName) && box.text.empty()))
-    model_.TreeDiagramFlag = style_.TreeDiagramFlag;
-  model_.InitialLevel = style_.InitialLevel;
+    screen.SetTreeShown(style_.TreeDiagramFlag);
   model_.FixedLineNumber = style_.FixedLineNumber;
 
   if (style_.Memo1.empty()) {
@@ -57,7 +56,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   }
 
   screen.ClearOutline();
-  model_.ShownLevel = model_.InitialLevel;
+  screen.SetShownLevel(style_.InitialLevel);
   run_.TargetWindowTitle.clear();
   screen.SetOutlineButtonsEnabled(outlineIntact_);
 
@@ -68,7 +67,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
                                                                    const std::string& title) {
     if (TellDesktopNotDriven()) {
       setStartEnabled(true);
-      return AppReadOutcome{false, false, waitTime_, {}};
+      return AppReadResult{false, false, waitTime_, {}};
     }
     AppReadContext app{ports_.desktop,  ports_.clipboard, ports_.waiter,
                        ports_.messages, setStartEnabled,  systemFilePath_,
@@ -155,16 +154,13 @@ bool KivraSession::TellDesktopNotDriven() {
   return true;
 }
 
-void KivraSession::Jump(const std::vector<std::string>& rows, int row,
-                        const std::string& jumpTargetName,
-                        const std::function<int(int)>& rowToItem) {
+void KivraSession::Jump(const ShownRows& rows, int row, const std::string& jumpTargetName) {
   const SystemFileSnapshot oneReading(systemFilePath_);
   run_.JumpTargetName = jumpTargetName;
   if (jumpTargetName != syskeys::Get().clipboardTarget && TellDesktopNotDriven()) return;
   JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
                    ports_.messages, systemFilePath_, waitTime_};
-  JumpToHeading(jump, model_, rows, row, run_.JumpTargetName, run_.TargetWindowTitle,
-                rowToItem);
+  JumpToHeading(jump, rows, row, run_.JumpTargetName, run_.TargetWindowTitle);
 }
 
 }  // namespace kivra

@@ -15,6 +15,7 @@
 #include "outline/document.h"
 #include "config/system_file.h"
 #include "outline/outline_model.h"
+#include "outline/shown_rows.h"
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 #include "session/start_screen.h"
@@ -58,10 +59,9 @@ class KivraSession {
   // pattern on a second; the screen then shows that level.
   void Start(const StartChoice& choice, IStartScreen& screen);
 
-  // Jumps to the heading in `row` of `rows` (the list as shown, CP932).
-  // rowToItem maps a row to its outline item (tree view).
-  void Jump(const std::vector<std::string>& rows, int row,
-            const std::string& jumpTargetName, const std::function<int(int)>& rowToItem);
+  // Jumps to the heading in `row` of `rows` (the list as shown, with the
+  // item of every row).
+  void Jump(const ShownRows& rows, int row, const std::string& jumpTargetName);
 
   OutlineModel& Model() { return model_; }
   const RunState& Run() const { return run_; }
