@@ -6,7 +6,6 @@
 
 #include "config/messages.h"
 #include "platform/clipboard_keeper.h"
-#include "config/sys_keys.h"
 #include "config/target_keys.h"
 #include "jump/clipboard_too_large.h"
 #include "vbfunc/key_gate.h"
@@ -86,22 +85,23 @@ int CountRowsContaining(const ShownRows& rows, int row, const std::string& text)
   return count;
 }
 
-std::string CutForOutliner(const std::string& text) {
-  if (text.size() <= static_cast<size_t>(kOutlinerSearchBytes)) return text;
-  std::string cut = text.substr(0, kOutlinerSearchBytes);
-  if (BeginsDoubleByteAt(text, kOutlinerSearchBytes - 1)) cut.pop_back();
+std::string CutForSearchBox(const std::string& text, size_t bytes) {
+  if (bytes == 0 || text.size() <= bytes) return text;
+  std::string cut = text.substr(0, bytes);
+  if (BeginsDoubleByteAt(text, bytes - 1)) cut.pop_back();
   return cut;
 }
 
-void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row,
-                   const std::string& JumpTargetName, const std::string& TargetWindowTitle) {
+void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpTarget& target,
+                   const std::string& TargetWindowTitle) {
+  const std::string& JumpTargetName = target.Name();
   if (row < 0 || row >= rows.Count()) return;
   const OutlineModel& model = rows.Outline();
   const int item = rows.Item(row);
   const std::string& rowText = rows.Text(row);
   const std::string* asWritten = HeadingAsWritten(model, item);
 
-  if (JumpTargetName == syskeys::Get().clipboardTarget) {
+  if (target.IsClipboard()) {
     // The heading goes on the clipboard on purpose and stays there.
     ctx.clipboard.Clear();
     ctx.clipboard.SetTextUtf8(ClipboardTextFor(rowText, asWritten));
@@ -136,7 +136,7 @@ void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row,
     const auto& items = model.ItemTexts();
     if (item >= 0 && static_cast<size_t>(item) < items.size()) searchText = items[static_cast<size_t>(item)];
   }
-  if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
+  searchText = CutForSearchBox(searchText, target.Quirks().searchBytes);
   const int n = CountRowsContaining(rows, row, searchText);
 
   // The heading goes on the clipboard while Kivra is still in front with the

@@ -86,8 +86,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   // once the text is read, or on any failure.
   // A format too large to keep stops the reading before anything is touched.
   std::optional<ClipboardKeeper> keeper;
-  if (choice.documentSource == SourceApplication() &&
-      choice.jumpTargetName != SourceClipboard()) {
+  if (choice.documentSource == DocumentSource::Application && !choice.jumpTarget.IsClipboard()) {
     keeper.emplace(ports_.clipboard);
     if (TellClipboardTooLarge(*keeper, ports_.messages, Borrower::kReading)) {
       screen.SetStartEnabled(true);
@@ -97,7 +96,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
     acquire.giveClipboardBack = [&keeper] { keeper->Restore(); };
   }
   const AcquireResult acquired =
-      AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName, waitTime_);
+      AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTarget, waitTime_);
   if (keeper) keeper->Restore();
   if (acquired != AcquireResult::Ready) {
     screen.SetStartEnabled(true);
@@ -154,13 +153,13 @@ bool KivraSession::TellDesktopNotDriven() {
   return true;
 }
 
-void KivraSession::Jump(const ShownRows& rows, int row, const std::string& jumpTargetName) {
+void KivraSession::Jump(const ShownRows& rows, int row, const JumpTarget& target) {
   const SystemFileSnapshot oneReading(systemFilePath_);
-  run_.JumpTargetName = jumpTargetName;
-  if (jumpTargetName != syskeys::Get().clipboardTarget && TellDesktopNotDriven()) return;
+  run_.JumpTargetName = target.Name();
+  if (!target.IsClipboard() && TellDesktopNotDriven()) return;
   JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
                    ports_.messages, systemFilePath_, waitTime_};
-  JumpToHeading(jump, rows, row, run_.JumpTargetName, run_.TargetWindowTitle);
+  JumpToHeading(jump, rows, row, target, run_.TargetWindowTitle);
 }
 
 }  // namespace kivra

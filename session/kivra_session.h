@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "acquire/document_source.h"
 #include "common/run_state.h"
 #include "common/user_messages.h"
 #include "config/styles.h"
@@ -16,6 +17,7 @@
 #include "config/system_file.h"
 #include "outline/outline_model.h"
 #include "outline/shown_rows.h"
+#include "jump/jump_target.h"
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 #include "session/start_screen.h"
@@ -35,12 +37,12 @@ struct SessionPorts {
   UserEnvironment environment;
 };
 
-// The user's choices at the moment of a Start (CP932 texts).
+// The user's choices at the moment of a Start (names in CP932).
 struct StartChoice {
   int styleIndex = -1;
   std::string styleName;
-  std::string documentSource;
-  std::string jumpTargetName;
+  DocumentSource documentSource = DocumentSource::Application;
+  JumpTarget jumpTarget;
 };
 
 class KivraSession {
@@ -61,7 +63,7 @@ class KivraSession {
 
   // Jumps to the heading in `row` of `rows` (the list as shown, with the
   // item of every row).
-  void Jump(const ShownRows& rows, int row, const std::string& jumpTargetName);
+  void Jump(const ShownRows& rows, int row, const JumpTarget& target);
 
   OutlineModel& Model() { return model_; }
   const RunState& Run() const { return run_; }

@@ -469,7 +469,7 @@ class EditorE2E : public ::testing::Test {
     Messages messages;
     JumpContext ctx{*g->desktop, *g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
     const auto start = std::chrono::steady_clock::now();
-    JumpToHeading(ctx, rows.Shown(g->model), row, Target(), Target());
+    JumpToHeading(ctx, rows.Shown(g->model), row, JumpTargetNamed(Target()), Target());
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 

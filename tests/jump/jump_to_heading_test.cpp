@@ -64,7 +64,7 @@ class JumpTest : public ::testing::Test {
                    int32_t waitTime = 700) {
     JumpContext ctx{desktop, clipboard, waiter, messages, sys.Path(), waitTime};
     desktop.ClearKeyLog();
-    JumpToHeading(ctx, Shown(rows), row, target, title);
+    JumpToHeading(ctx, Shown(rows), row, JumpTargetNamed(target), title);
     return desktop.KeyLog();
   }
 
@@ -184,7 +184,8 @@ TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpAndPutsTheClipboardBack) {
   clipboard.other = {{"image/png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)}};
   const std::vector<ClipboardFormat> before = clipboard.All();
   JumpContext ctx{desktop, clipboard, waiter, messages, sys.Dir() + "/missing.sys", 0};
-  EXPECT_THROW(JumpToHeading(ctx, Shown({"Setup"}), 0, "Editor", "Editor"), FileError);
+  EXPECT_THROW(JumpToHeading(ctx, Shown({"Setup"}), 0, JumpTargetNamed("Editor"), "Editor"),
+               FileError);
   EXPECT_EQ(clipboard.All(), before);
 }
 
@@ -296,7 +297,7 @@ TEST_F(JumpTest, WindowsOfTheTargetsProcessMayTakeTheFront) {
   EXPECT_EQ(messages.shown.size(), 1u);
 }
 
-TEST(CutForOutliner, KeepsWholeCharacters) {
+TEST(CutForSearchBox, KeepsWholeCharacters) {
   const std::string mi = "\x8C\xA9";  // 見
   const struct {
     std::string text, cut;
@@ -314,7 +315,29 @@ TEST(CutForOutliner, KeepsWholeCharacters) {
       // A trail byte that looks like a lead byte does not confuse the walk.
       {"\x83\x81" + std::string(29, 'a') + mi + "z", "\x83\x81" + std::string(29, 'a')},
   };
-  for (const auto& c : cases) EXPECT_EQ(CutForOutliner(c.text), c.cut) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CutForSearchBox(c.text, 32), c.cut) << c.text;
+  EXPECT_EQ(CutForSearchBox(std::string(40, 'a'), 0), std::string(40, 'a')) << "no limit";
+}
+
+// The list's names become targets: the clipboard entry, and applications
+// with the quirks the table gives their names.
+TEST(JumpTargetNamed, TellsTheClipboardAndLooksUpQuirks) {
+  const struct {
+    std::string name;
+    bool clipboard;
+    size_t searchBytes;
+  } cases[] = {
+      {S("クリップボード"), true, 0},
+      {S("知子の情報 32"), false, 32},
+      {S("知子の情報"), false, 0},
+      {"Editor", false, 0},
+  };
+  for (const auto& c : cases) {
+    const JumpTarget target = JumpTargetNamed(c.name);
+    EXPECT_EQ(target.Name(), c.name);
+    EXPECT_EQ(target.IsClipboard(), c.clipboard) << Cp932ToUtf8(c.name);
+    EXPECT_EQ(target.Quirks().searchBytes, c.searchBytes) << Cp932ToUtf8(c.name);
+  }
 }
 
 TEST(CountRowsContaining, CountsRowsUpToTheSelectedOneBytewise) {

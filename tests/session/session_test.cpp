@@ -83,14 +83,14 @@ class SessionTest : public ::testing::Test {
     styles = loaded.lists.styles;
   }
 
-  void Start(const std::string& styleUtf8, const std::string& source = "ファイル",
+  void Start(const std::string& styleUtf8, DocumentSource source = DocumentSource::File,
              const std::string& target = "Editor") {
     const std::string name = S(styleUtf8);
     int index = -1;
     for (size_t i = 0; i < styles.size(); ++i)
       if (styles[i] == name) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << styleUtf8;
-    session.Start({index, name, S(source), S(target)}, screen);
+    session.Start({index, name, source, JumpTargetNamed(S(target))}, screen);
   }
 
   // The "Copier" application beside Kivra's window: it copies its text
@@ -132,14 +132,14 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
                                               {"image/png", std::string("\x89PNG\0\x01", 7)}};
   clipboard.TakeByOther(users);
   AddCopier();
-  Start("章と条", "アプリケーション", "Copier");
+  Start("章と条", DocumentSource::Application, "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 2) << "the copied text was outlined";
   EXPECT_EQ(clipboard.All(), users);
   EXPECT_TRUE(messages.shown.empty());
 
   // The application gone: its message, and the clipboard as it was.
   waiter.onWait = nullptr;
-  Start("章と条", "アプリケーション", "Gone");
+  Start("章と条", DocumentSource::Application, "Gone");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
             "Gone アプリでの全範囲指定またはファイル出力の方法がありません");
@@ -154,7 +154,7 @@ TEST_F(SessionTest, AFormatTooLargeToKeepStopsTheReadingBeforeAnythingIsTouched)
   clipboard.TakeByOther(users);
   const uint64_t stamp = clipboard.OwnerStamp();
   AddCopier();
-  Start("章と条", "アプリケーション", "Copier");
+  Start("章と条", DocumentSource::Application, "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 0);
   EXPECT_EQ(desktop.KeyLog(), "[taken]");  // the user's copy, nothing after it
   EXPECT_EQ(clipboard.OwnerStamp(), stamp);
@@ -186,7 +186,7 @@ TEST_F(SessionTest, JumpGivesAUtf8DocumentsHeadingsAsWritten) {
     ASSERT_EQ(m.OutlineItemCount, 4);
     const AllRows rows(m);
     for (int row = 0; row < 4; ++row) {
-      session.Jump(rows.Rows(), row, S("クリップボード"));
+      session.Jump(rows.Rows(), row, JumpTargetNamed(S("クリップボード")));
       EXPECT_EQ(clipboard.text, c.clips[static_cast<size_t>(row)]) << "row " << row;
     }
   }
@@ -210,21 +210,22 @@ TEST_F(SessionTest, ADesktopWithoutADriverSaysWhatWorks) {
       "このデスクトップ（GNOME (Wayland)）では、アプリからの読み込みとアプリへのジャンプはまだ"
       "できません。\r\nファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。";
 
-  onGnome.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::Application, JumpTargetNamed("Copier")},
+                screen);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text), expected);
   EXPECT_EQ(clipboard.All(), users);
   EXPECT_EQ(screen.events.back(), "start on");
 
-  onGnome.Start({static_cast<int>(index), name, S("ファイル"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::File, JumpTargetNamed("Copier")}, screen);
   ASSERT_EQ(onGnome.Model().OutlineItemCount, 2);
   const AllRows rows(onGnome.Model());
-  onGnome.Jump(rows.Rows(), 1, S("Copier"));
+  onGnome.Jump(rows.Rows(), 1, JumpTargetNamed("Copier"));
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[1].text), expected);
   EXPECT_EQ(clipboard.All(), users);
 
-  onGnome.Jump(rows.Rows(), 1, S("クリップボード"));
+  onGnome.Jump(rows.Rows(), 1, JumpTargetNamed(S("クリップボード")));
   EXPECT_EQ(clipboard.text, "第一条");
   EXPECT_EQ(messages.shown.size(), 2u);
 }
