@@ -7,7 +7,6 @@
 #include "acquire/application/read_from_application.h"
 #include "config/messages.h"
 #include "config/system_file_snapshot.h"
-#include "config/sys_keys.h"
 #include "grep/tgrep.h"
 #include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
