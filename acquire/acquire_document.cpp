@@ -5,7 +5,6 @@
 
 #include "common/kivra_error.h"
 #include "config/messages.h"
-#include "config/sys_keys.h"
 #include "jString/codec.h"
 
 namespace kivra {
@@ -28,10 +27,6 @@ void Fail(AcquireContext& ctx, Msg message) {
 }
 
 }  // namespace
-
-std::string SourceApplication() { return Utf8ToCp932("アプリケーション"); }
-std::string SourceClipboard() { return syskeys::Get().clipboardTarget; }
-std::string SourceFile() { return Utf8ToCp932("ファイル"); }
 
 std::string ClipboardTextToDocument(const std::string& utf8) {
   std::string crlf;
@@ -61,14 +56,13 @@ bool WaitForClipboardText(AcquireContext& ctx) {
   return ctx.clipboard.HasText();
 }
 
-AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
-                              const std::string& documentSource,
-                              const std::string& jumpTargetName,
-                              int32_t& waitTime) {
+AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource source,
+                              const JumpTarget& target, int32_t& waitTime) {
+  const std::string& jumpTargetName = target.Name();
   m.JumpTargetName = jumpTargetName;
-  const bool targetIsClipboard = jumpTargetName == SourceClipboard();
+  const bool targetIsClipboard = target.IsClipboard();
 
-  if (documentSource == SourceFile()) {
+  if (source == DocumentSource::File) {
     const std::string chosen = ctx.chooseFile ? ctx.chooseFile() : std::string();
     if (chosen.empty()) {
       ctx.setStartEnabled(true);
@@ -79,8 +73,8 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
     m.TempFilePath.clear();
     m.TargetWindowTitle = jumpTargetName;
 
-    bool readClipboard = targetIsClipboard || documentSource == SourceClipboard();
-    if (documentSource == SourceApplication() && !targetIsClipboard) {
+    bool readClipboard = targetIsClipboard || source == DocumentSource::Clipboard;
+    if (source == DocumentSource::Application && !targetIsClipboard) {
       AppReadResult app;
       if (ctx.readFromApplication)
         app = ctx.readFromApplication(m.JumpTargetName, m.TargetWindowTitle);
@@ -103,7 +97,7 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
       // 0700 directory of this process), and no planted link is followed.
       ctx.tempDir->RemoveFiles();
       const std::string text = ctx.clipboard.TextUtf8();
-      if (documentSource == SourceApplication() && ctx.clipboardTaken) ctx.clipboardTaken();
+      if (source == DocumentSource::Application && ctx.clipboardTaken) ctx.clipboardTaken();
       m.TempFilePath = ctx.tempDir->WriteNewFile(kClipboardDocumentName, ClipboardTextToDocument(text));
     }
   }

@@ -8,7 +8,9 @@
 
 #include "common/user_messages.h"
 #include "acquire/application/read_from_application.h"
+#include "acquire/document_source.h"
 #include "common/run_state.h"
+#include "jump/jump_target.h"
 #include "platform/ports.h"
 #include "userfiles/private_temp_dir.h"
 
@@ -34,11 +36,6 @@ struct AcquireContext {
   std::function<void()> giveClipboardBack = {};
 };
 
-// The items of the input source list (code page 932).
-std::string SourceApplication();  // "アプリケーション"
-std::string SourceClipboard();    // "クリップボード", also the clipboard jump target
-std::string SourceFile();         // "ファイル"
-
 enum class AcquireResult { Ready, Failed, Cancelled };
 
 // Sets the run state m (JumpTargetName, TempFilePath, TargetWindowTitle).
@@ -49,10 +46,8 @@ enum class AcquireResult { Ready, Failed, Cancelled };
 // message, if any).
 // TempFilePath is a path in the file system's own encoding (UTF-8), never
 // converted, so that any file name opens.
-AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m,
-                              const std::string& documentSource,
-                              const std::string& jumpTargetName,
-                              int32_t& waitTime);
+AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource source,
+                              const JumpTarget& target, int32_t& waitTime);
 
 // The clipboard wait: 30 ms, then up to 50 rounds of 200 ms while the
 // clipboard has no text, the Start disabled, the question beep after the

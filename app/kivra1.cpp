@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <utility>
 
 #include "app/caption_label.h"
 #include "app/combo_arrow_style.h"
@@ -18,9 +19,11 @@
 #include "app/help_window.h"
 #include "app/program_icon.h"
 #include "app/version.h"
+#include "acquire/document_source.h"
 #include "common/kivra_error.h"
 #include "config/messages.h"
 #include "jString/codec.h"
+#include "jump/jump_target.h"
 #include "platform/desktop/null_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "view/outline_search.h"
@@ -40,6 +43,18 @@ std::string FromQt(const QString& text) { return Utf8ToCp932(text.toStdString())
 std::string ItemBytes(const QComboBox& box) {
   const QVariant bytes = box.currentData();
   return bytes.isValid() ? bytes.toByteArray().toStdString() : FromQt(box.currentText());
+}
+
+// The source list's captions, each with the source it stands for.
+const std::pair<QString, DocumentSource> kSources[] = {
+    {QStringLiteral("アプリケーション"), DocumentSource::Application},
+    {QStringLiteral("クリップボード"), DocumentSource::Clipboard},
+    {QStringLiteral("ファイル"), DocumentSource::File},
+};
+
+DocumentSource ChosenSource(const QComboBox& box) {
+  const QVariant source = box.currentData();
+  return source.isValid() ? static_cast<DocumentSource>(source.toInt()) : DocumentSource::Application;
 }
 
 constexpr int kLeft = 269, kTop = 107, kOuterWidth = 481, kOuterHeight = 487;
@@ -90,6 +105,8 @@ class TfrmKivra1::StartScreen : public IStartScreen {
     w_.btnEdazu->setEnabled(enabled);
   }
   void ClearOutline() override { w_.view_->ClearList(); }
+  void SetTreeShown(bool shown) override { w_.view_->Display().TreeDiagramFlag = shown; }
+  void SetShownLevel(int level) override { w_.view_->Display().ShownLevel = level; }
   void ShowSearchLevel(int level) override {
     w_.lblLevel->setText(QString::number(level));
     w_.lblLevel->repaint();
@@ -98,7 +115,7 @@ class TfrmKivra1::StartScreen : public IStartScreen {
     w_.SetCountCaption(QString::number(count));
     w_.Label1->repaint();
   }
-  void ShowOutline() override { w_.view_->ShowOutlineList(0); }
+  void ShowOutline() override { w_.view_->ShowNewOutline(); }
 
  private:
   TfrmKivra1& w_;
@@ -211,8 +228,7 @@ void TfrmKivra1::setupControls() {
     c->setGeometry(place);
   };
   combo(ComboBox1, "ComboBox1", QStringLiteral("入力先"), {8, 8, 137, 20});
-  ComboBox1->addItems({QStringLiteral("アプリケーション"), QStringLiteral("クリップボード"),
-                       QStringLiteral("ファイル")});
+  for (const auto& [caption, source] : kSources) ComboBox1->addItem(caption, static_cast<int>(source));
   combo(ComboBox2, "ComboBox2", QStringLiteral("ジャンプ先"), {8, 32, 137, 20});
 
   CheckBox1 = new QCheckBox(QStringLiteral("常に手前に"), this);
@@ -492,17 +508,13 @@ void TfrmKivra1::ListBox1Click() {
 void TfrmKivra1::btnStartClick() {
   RunHandler([this] {
     const StartChoice choice{StyleBox1->currentIndex(), ItemBytes(*StyleBox1),
-                             FromQt(ComboBox1->currentText()), ItemBytes(*ComboBox2)};
+                             ChosenSource(*ComboBox1), JumpTargetNamed(ItemBytes(*ComboBox2))};
     session_->Start(choice, *startScreen_);
   });
 }
 
 void TfrmKivra1::JumpToRow(int row) {
-  std::vector<std::string> rows;
-  rows.reserve(static_cast<size_t>(ListBox1->Count()));
-  for (int r = 0; r < ListBox1->Count(); ++r) rows.push_back(ListBox1->Row(r));
-  session_->Jump(rows, row, ItemBytes(*ComboBox2),
-                 [this](int r) { return view_->RowToItem(r); });
+  session_->Jump(view_->Rows(), row, JumpTargetNamed(ItemBytes(*ComboBox2)));
 }
 
 }  // namespace kivra

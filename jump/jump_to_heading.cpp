@@ -6,7 +6,6 @@
 
 #include "config/messages.h"
 #include "platform/clipboard_keeper.h"
-#include "config/sys_keys.h"
 #include "config/target_keys.h"
 #include "jump/clipboard_too_large.h"
 #include "vbfunc/key_gate.h"
@@ -77,40 +76,32 @@ std::string ClipboardTextFor(const std::string& cp932, const std::string* asWrit
   return Cp932ToUtf8(cp932);
 }
 
-int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text) {
+int CountRowsContaining(const ShownRows& rows, int row, const std::string& text) {
   if (text.empty()) return 0;
   int count = 0;
-  const int last = std::min(row, static_cast<int>(rows.size()) - 1);
+  const int last = std::min(row, rows.Count() - 1);
   for (int r = 0; r <= last; ++r)
-    if (rows[static_cast<size_t>(r)].find(text) != std::string::npos) ++count;
+    if (rows.Text(r).find(text) != std::string::npos) ++count;
   return count;
 }
 
-std::string CutForOutliner(const std::string& text) {
-  if (text.size() <= static_cast<size_t>(kOutlinerSearchBytes)) return text;
-  std::string cut = text.substr(0, kOutlinerSearchBytes);
-  if (BeginsDoubleByteAt(text, kOutlinerSearchBytes - 1)) cut.pop_back();
+std::string CutForSearchBox(const std::string& text, size_t bytes) {
+  if (bytes == 0 || text.size() <= bytes) return text;
+  std::string cut = text.substr(0, bytes);
+  if (BeginsDoubleByteAt(text, bytes - 1)) cut.pop_back();
   return cut;
 }
 
-void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
-                   const std::vector<std::string>& rows, int row,
-                   const std::string& JumpTargetName, const std::string& TargetWindowTitle,
-                   const std::function<int(int)>& rowToItem) {
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
-  const std::string& rowText = rows[static_cast<size_t>(row)];
+void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpTarget& target,
+                   const std::string& TargetWindowTitle) {
+  const std::string& JumpTargetName = target.Name();
+  if (row < 0 || row >= rows.Count()) return;
+  const OutlineModel& model = rows.Outline();
+  const int item = rows.Item(row);
+  const std::string& rowText = rows.Text(row);
+  const std::string* asWritten = HeadingAsWritten(model, item);
 
-  // The view is asked once, and only when needed: a CP932 document's jump
-  // asks it only with the tree shown, as ever.
-  std::optional<int> shownItem;
-  const auto itemOfRow = [&] {
-    if (!shownItem) shownItem = rowToItem(row);
-    return *shownItem;
-  };
-  const std::string* asWritten =
-      model.Utf8ItemTexts.empty() ? nullptr : HeadingAsWritten(model, itemOfRow());
-
-  if (JumpTargetName == syskeys::Get().clipboardTarget) {
+  if (target.IsClipboard()) {
     // The heading goes on the clipboard on purpose and stays there.
     ctx.clipboard.Clear();
     ctx.clipboard.SetTextUtf8(ClipboardTextFor(rowText, asWritten));
@@ -141,12 +132,11 @@ void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
   if (headScript.empty() || searchScript.empty())
     return fail(MessageWith(Msg::kNoJumpScripts, {JumpTargetName}));
   std::string searchText = rowText;
-  if (model.TreeDiagramFlag) {
-    const int item = itemOfRow();
+  if (rows.Tree()) {
     const auto& items = model.ItemTexts();
     if (item >= 0 && static_cast<size_t>(item) < items.size()) searchText = items[static_cast<size_t>(item)];
   }
-  if (JumpTargetName == Cp932("知子の情報 32")) searchText = CutForOutliner(searchText);
+  searchText = CutForSearchBox(searchText, target.Quirks().searchBytes);
   const int n = CountRowsContaining(rows, row, searchText);
 
   // The heading goes on the clipboard while Kivra is still in front with the

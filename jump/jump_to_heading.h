@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "common/user_messages.h"
+#include "jump/jump_target.h"
 #include "outline/outline_model.h"
+#include "outline/shown_rows.h"
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 
@@ -31,19 +31,15 @@ struct JumpContext {
 // keyboard and the foreground like the keys do.
 inline constexpr int kAfterHeadScriptMs = 1;
 inline constexpr int kAfterSearchScriptMs = 1;
-// The outliner whose search box takes at most 32 bytes.
-inline constexpr int kOutlinerSearchBytes = 32;
 
-// rows: the list rows as shown (CP932); row: the selected row; rowToItem:
-// the view's RowToItem. Throws FileError when the system file cannot be read.
-void JumpToHeading(JumpContext& ctx, const OutlineModel& model,
-                   const std::vector<std::string>& rows, int row,
-                   const std::string& JumpTargetName, const std::string& TargetWindowTitle,
-                   const std::function<int(int)>& rowToItem);
+// rows: the list as shown, with the item of every row; row: the selected
+// row. Throws FileError when the system file cannot be read.
+void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpTarget& target,
+                   const std::string& TargetWindowTitle);
 
-// How many rows from 0 up to and including `row` contain `text`, byte-wise;
-// an empty text is in no row.
-int CountRowsContaining(const std::vector<std::string>& rows, int row, const std::string& text);
+// How many rows from 0 up to and including `row` contain `text` in their
+// text as shown, byte-wise; an empty text is in no row.
+int CountRowsContaining(const ShownRows& rows, int row, const std::string& text);
 
 // The UTF-8 text for the clipboard of `cp932` (a row, a heading or a cut of
 // one). When the document was UTF-8, `asWritten` is the heading as it wrote
@@ -53,8 +49,8 @@ int CountRowsContaining(const std::vector<std::string>& rows, int row, const std
 // conversion.
 std::string ClipboardTextFor(const std::string& cp932, const std::string* asWritten);
 
-// The outliner's cut: the first 32 bytes, or 31 when the 32nd byte begins a
-// double-byte character.
-std::string CutForOutliner(const std::string& text);
+// The cut for a search box of `bytes` bytes: the first `bytes` bytes, or one
+// fewer when the last of them begins a double-byte character.
+std::string CutForSearchBox(const std::string& text, size_t bytes);
 
 }  // namespace kivra

@@ -1,5 +1,5 @@
-// The outline built by the last Start and how much of it is shown. One
-// instance for the whole program; where the document came from is RunState.
+// The outline built by the last Start. One instance for the whole program;
+// where the document came from is RunState, how it is shown is the view's.
 #pragma once
 
 #include <algorithm>
@@ -32,10 +32,6 @@ struct OutlineModel {
   // one CP932 code (〜 and ～, − and －...), so the CP932 text cannot give it
   // back. Empty for a CP932 document.
   std::vector<std::string> Utf8ItemTexts;
-  int32_t TextTableSelector = 0;
-  bool TreeDiagramFlag = false;
-  int32_t ShownLevel = 0;
-  int32_t InitialLevel = 0;
   int32_t MaxLevel = 0;
   int32_t FixedLineNumber = 0;
 
@@ -43,9 +39,6 @@ struct OutlineModel {
   std::vector<std::string>& TreeTexts() { return TextTable[1]; }
   const std::vector<std::string>& ItemTexts() const { return TextTable[0]; }
   const std::vector<std::string>& TreeTexts() const { return TextTable[1]; }
-  // The text of item k in the table the list shows.
-  const std::string& ShownText(int k) const { return TextTable[TextTableSelector][k]; }
-
   int32_t ItemLevel(int k) const { return OutlineCodes[k] % 10; }
 
   // Gives both text tables entries 0..items (within the table's size);

@@ -34,7 +34,6 @@ void BuildTreeTexts(OutlineModel& m) {
   int32_t maxLevel = 1;
   for (int32_t k = 1; k <= n; ++k) maxLevel = std::max(maxLevel, LevelOf(m, k));
   m.MaxLevel = maxLevel;
-  if (m.ShownLevel > maxLevel) m.ShownLevel = maxLevel;
   if (n < 1) return;
 
   if (m.TreeTexts().size() <= static_cast<size_t>(n) || m.ItemTexts().size() <= static_cast<size_t>(n))

@@ -7,7 +7,6 @@
 #include "acquire/application/read_from_application.h"
 #include "config/messages.h"
 #include "config/system_file_snapshot.h"
-#include "config/sys_keys.h"
 #include "grep/tgrep.h"
 #include "platform/clipboard_keeper.h"
 #include "jString/codec.h"
@@ -46,8 +45,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   // The search-text style without a text reuses the last commands; the tree
   // toggle then stays as the user left it.
   if (!(IsSearchTextStyle(choice.styleName) && box.text.empty()))
-    model_.TreeDiagramFlag = style_.TreeDiagramFlag;
-  model_.InitialLevel = style_.InitialLevel;
+    screen.SetTreeShown(style_.TreeDiagramFlag);
   model_.FixedLineNumber = style_.FixedLineNumber;
 
   if (style_.Memo1.empty()) {
@@ -57,7 +55,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   }
 
   screen.ClearOutline();
-  model_.ShownLevel = model_.InitialLevel;
+  screen.SetShownLevel(style_.InitialLevel);
   run_.TargetWindowTitle.clear();
   screen.SetOutlineButtonsEnabled(outlineIntact_);
 
@@ -87,8 +85,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
   // once the text is read, or on any failure.
   // A format too large to keep stops the reading before anything is touched.
   std::optional<ClipboardKeeper> keeper;
-  if (choice.documentSource == SourceApplication() &&
-      choice.jumpTargetName != SourceClipboard()) {
+  if (choice.documentSource == DocumentSource::Application && !choice.jumpTarget.IsClipboard()) {
     keeper.emplace(ports_.clipboard);
     if (TellClipboardTooLarge(*keeper, ports_.messages, Borrower::kReading)) {
       screen.SetStartEnabled(true);
@@ -98,7 +95,7 @@ void KivraSession::Start(const StartChoice& choice, IStartScreen& screen) {
     acquire.giveClipboardBack = [&keeper] { keeper->Restore(); };
   }
   const AcquireResult acquired =
-      AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTargetName, waitTime_);
+      AcquireDocument(acquire, run_, choice.documentSource, choice.jumpTarget, waitTime_);
   if (keeper) keeper->Restore();
   if (acquired != AcquireResult::Ready) {
     screen.SetStartEnabled(true);
@@ -158,16 +155,13 @@ bool KivraSession::TellDesktopNotDriven() {
   return true;
 }
 
-void KivraSession::Jump(const std::vector<std::string>& rows, int row,
-                        const std::string& jumpTargetName,
-                        const std::function<int(int)>& rowToItem) {
+void KivraSession::Jump(const ShownRows& rows, int row, const JumpTarget& target) {
   const SystemFileSnapshot oneReading(systemFilePath_);
-  run_.JumpTargetName = jumpTargetName;
-  if (jumpTargetName != syskeys::Get().clipboardTarget && TellDesktopNotDriven()) return;
+  run_.JumpTargetName = target.Name();
+  if (!target.IsClipboard() && TellDesktopNotDriven()) return;
   JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
                    ports_.messages, systemFilePath_, waitTime_};
-  JumpToHeading(jump, model_, rows, row, run_.JumpTargetName, run_.TargetWindowTitle,
-                rowToItem);
+  JumpToHeading(jump, rows, row, target, run_.TargetWindowTitle);
 }
 
 }  // namespace kivra

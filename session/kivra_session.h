@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "acquire/document_source.h"
 #include "common/run_state.h"
 #include "common/user_messages.h"
 #include "config/styles.h"
 #include "outline/document.h"
 #include "config/system_file.h"
 #include "outline/outline_model.h"
+#include "outline/shown_rows.h"
+#include "jump/jump_target.h"
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 #include "session/start_screen.h"
@@ -34,12 +37,12 @@ struct SessionPorts {
   UserEnvironment environment;
 };
 
-// The user's choices at the moment of a Start (CP932 texts).
+// The user's choices at the moment of a Start (names in CP932).
 struct StartChoice {
   int styleIndex = -1;
   std::string styleName;
-  std::string documentSource;
-  std::string jumpTargetName;
+  DocumentSource documentSource = DocumentSource::Application;
+  JumpTarget jumpTarget;
 };
 
 class KivraSession {
@@ -58,10 +61,9 @@ class KivraSession {
   // pattern on a second; the screen then shows that level.
   void Start(const StartChoice& choice, IStartScreen& screen);
 
-  // Jumps to the heading in `row` of `rows` (the list as shown, CP932).
-  // rowToItem maps a row to its outline item (tree view).
-  void Jump(const std::vector<std::string>& rows, int row,
-            const std::string& jumpTargetName, const std::function<int(int)>& rowToItem);
+  // Jumps to the heading in `row` of `rows` (the list as shown, with the
+  // item of every row).
+  void Jump(const ShownRows& rows, int row, const JumpTarget& target);
 
   OutlineModel& Model() { return model_; }
   const RunState& Run() const { return run_; }

@@ -19,11 +19,16 @@ class IStartScreen {
   virtual void SetOutlineButtonsEnabled(bool enabled) = 0;
   // Empties the outline list.
   virtual void ClearOutline() = 0;
+  // How the next outline is shown: the tree texts or the plain ones, and the
+  // deepest level with rows (the style's initial level).
+  virtual void SetTreeShown(bool shown) = 0;
+  virtual void SetShownLevel(int level) = 0;
   // The level being searched, then the number of items found; each is
   // painted at once, as the extraction may take a while.
   virtual void ShowSearchLevel(int level) = 0;
   virtual void ShowItemCount(int count) = 0;
-  // Fills the list with the finished outline at its initial level.
+  // Fills the list with the finished outline at the level set, never
+  // deeper than the outline's deepest level.
   virtual void ShowOutline() = 0;
 };
 

@@ -206,10 +206,7 @@ int RunOutline(const Options& o, StderrMessages& messages) {
   // destroyed (it stays reachable, which leak checkers accept).
   alignas(OutlineModel) static unsigned char modelStorage[sizeof(OutlineModel)];
   OutlineModel& m = *new (modelStorage) OutlineModel;
-  m.TreeDiagramFlag = st.TreeDiagramFlag;
-  m.InitialLevel = st.InitialLevel;
   m.FixedLineNumber = st.FixedLineNumber;
-  m.ShownLevel = m.InitialLevel;
   if (RunExtraction(m, st.Memo1, document, messages) == ExtractionResult::NoMatch)
     return kExitNothingMatched;
 

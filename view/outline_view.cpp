@@ -15,22 +15,20 @@ const std::string& ItemMappingBroken() { return Message(Msg::kDataOrListBroken);
 const std::string& NothingAtLevel() { return Message(Msg::kNothingAtThisLevel); }
 }  // namespace
 
-OutlineView::OutlineView(OutlineModel& model, IListBox& list,
+OutlineView::OutlineView(const OutlineModel& model, IListBox& list,
                          IOutlineControls& controls, IUserMessages& messages)
     : m_(model), list_(list), controls_(controls), messages_(messages) {}
 
-bool OutlineView::InList(int k) const { return m_.ItemLevel(k) <= listLevel_; }
-
-const std::string& OutlineView::ListText(int k) const {
-  return m_.TextTable[listTable_][k];
+void OutlineView::ClearList() {
+  list_.SetRows({});
+  rowItems_.clear();
 }
 
-void OutlineView::ClearList() { list_.SetRows({}); }
-
 void OutlineView::ShowOutlineList(int anchor) {
-  controls_.SetLeftEnabled(m_.ShownLevel != 1);
-  controls_.SetRightEnabled(m_.ShownLevel != m_.MaxLevel);
-  m_.TextTableSelector = m_.TreeDiagramFlag ? 1 : 0;
+  const int shownLevel = display_.ShownLevel;
+  const int table = display_.TextTableSelector();
+  controls_.SetLeftEnabled(shownLevel != 1);
+  controls_.SetRightEnabled(shownLevel != m_.MaxLevel);
 
   const int oldCount = list_.Count();
   const int oldTop = list_.TopIndex();
@@ -43,17 +41,19 @@ void OutlineView::ShowOutlineList(int anchor) {
       if (list_.Row(r) == selectedText) ++occurrence;
   }
 
-  controls_.SetLevelCaption(std::to_string(m_.ShownLevel) + "/" +
+  controls_.SetLevelCaption(std::to_string(shownLevel) + "/" +
                             std::to_string(m_.MaxLevel));
 
   // Rows are CP932, which the search and the jump compare; a UTF-8
   // document's rows show its headings as written.
   const bool asWritten = !m_.Utf8ItemTexts.empty();
   std::vector<std::string> rows, shown;
+  rowItems_.clear();
   for (int k = 1; k <= m_.OutlineItemCount; ++k) {
-    if (m_.ItemLevel(k) > m_.ShownLevel) continue;
-    rows.push_back(m_.ShownText(k));
-    if (asWritten) shown.push_back(TextAsWritten(m_, m_.TextTableSelector, k));
+    if (m_.ItemLevel(k) > shownLevel) continue;
+    rowItems_.push_back(k);
+    rows.push_back(m_.TextTable[table][k]);
+    if (asWritten) shown.push_back(TextAsWritten(m_, table, k));
   }
   const int newCount = static_cast<int>(rows.size());
   // A refill that would give the same rows (the search, a toggle back) keeps
@@ -63,8 +63,7 @@ void OutlineView::ShowOutlineList(int anchor) {
     same = list_.Row(r) == rows[static_cast<size_t>(r)] &&
            (!asWritten || list_.RowUtf8(r) == shown[static_cast<size_t>(r)]);
   if (!same) list_.SetRows(std::move(rows), std::move(shown));
-  listLevel_ = m_.ShownLevel;
-  listTable_ = m_.TextTableSelector;
+  listTree_ = display_.TreeDiagramFlag;
 
   // The count leaves out the first row (the document's title line); an
   // empty list shows 0 rather than a negative count.
@@ -88,31 +87,22 @@ void OutlineView::ShowOutlineList(int anchor) {
 }
 
 int OutlineView::RowToItem(int row) {
-  if (row >= 0 && row < list_.Count()) {
-    const std::string& text = list_.Row(row);
-    int wanted = 0;
-    for (int r = 0; r <= row; ++r)
-      if (list_.Row(r) == text) ++wanted;
-    int seen = 0;
-    for (int k = 1; k <= m_.OutlineItemCount; ++k)
-      if (InList(k) && ListText(k) == text && ++seen == wanted) return k;
-  }
+  if (row >= 0 && static_cast<size_t>(row) < rowItems_.size())
+    return rowItems_[static_cast<size_t>(row)];
   messages_.ShowMessage(RowMappingBroken(), Topmost::Suspend);
   return 1;
 }
 
 int OutlineView::ItemToRow(int item) {
-  if (item >= 1 && item <= m_.OutlineItemCount) {
-    const std::string& text = ListText(item);
-    int wanted = 1;  // the item itself, even when the filter hides it
-    for (int k = 1; k < item; ++k)
-      if (InList(k) && ListText(k) == text) ++wanted;
-    int seen = 0;
-    for (int r = 0; r < list_.Count(); ++r)
-      if (list_.Row(r) == text && ++seen == wanted) return r;
-  }
+  const auto at = std::lower_bound(rowItems_.begin(), rowItems_.end(), item);
+  if (at != rowItems_.end() && *at == item) return static_cast<int>(at - rowItems_.begin());
   messages_.ShowMessage(ItemMappingBroken(), Topmost::Suspend);
   return 0;
+}
+
+void OutlineView::ShowNewOutline() {
+  display_.ShownLevel = std::min(display_.ShownLevel, m_.MaxLevel);
+  ShowOutlineList(0);
 }
 
 // The selected row, or the top row when nothing is selected or the selection
@@ -125,17 +115,18 @@ int OutlineView::AnchorRow() const {
 
 void OutlineView::btnLeftClick() {
   // Without rows there is no anchor and nothing to hide.
-  if (list_.Count() == 0 || m_.ShownLevel <= 1) return;
-  m_.ShownLevel -= 1;
-  if (m_.ShownLevel < m_.MaxLevel) controls_.SetRightEnabled(true);
+  int& shownLevel = display_.ShownLevel;
+  if (list_.Count() == 0 || shownLevel <= 1) return;
+  shownLevel -= 1;
+  if (shownLevel < m_.MaxLevel) controls_.SetRightEnabled(true);
 
   int n = RowToItem(AnchorRow());
-  if (m_.ItemLevel(n) > m_.ShownLevel) {
+  if (m_.ItemLevel(n) > shownLevel) {
     int found = 0;
     for (int k = n; k >= 1 && found == 0; --k)
-      if (m_.ItemLevel(k) <= m_.ShownLevel) found = k;
+      if (m_.ItemLevel(k) <= shownLevel) found = k;
     for (int k = n + 1; k <= m_.OutlineItemCount && found == 0; ++k)
-      if (m_.ItemLevel(k) <= m_.ShownLevel) found = k;
+      if (m_.ItemLevel(k) <= shownLevel) found = k;
     if (found != 0) {
       n = found;
       // The item is still a row of the current list (built one level
@@ -151,14 +142,13 @@ void OutlineView::btnLeftClick() {
 
 void OutlineView::btnRightClick() {
   if (m_.OutlineItemCount <= 0) return;  // no outline yet
-  m_.ShownLevel = std::min(m_.ShownLevel + 1, m_.MaxLevel);
+  display_.ShownLevel = std::min(display_.ShownLevel + 1, m_.MaxLevel);
   // An empty list (nothing within the shown level) is filled from its top.
   ShowOutlineList(list_.Count() == 0 ? 0 : RowToItem(AnchorRow()));
 }
 
 void OutlineView::btnEdazuClick() {
-  m_.TreeDiagramFlag = !m_.TreeDiagramFlag;
-  m_.TextTableSelector = m_.TreeDiagramFlag ? 1 : 0;
+  display_.TreeDiagramFlag = !display_.TreeDiagramFlag;
   ShowOutlineList(0);
 }
 

@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
   OutlineView view(m, list, controls, messages);
 
   std::printf("outline list, %d items, median of %d runs (ms)\n", kItems, kRuns);
-  const double fill = MedianMs([&] { list.SetRows({}); m.ShownLevel = 3; },
+  const double fill = MedianMs([&] { list.SetRows({}); view.Display().ShownLevel = 3; },
                                [&] { view.ShowOutlineList(0); });
   std::printf("  ShowOutlineList, all %d rows          %8.2f\n", list.Count(), fill);
 
   const int middle = kItems / 2;
   const double up = MedianMs(
       [&] {
-        m.ShownLevel = 3;
+        view.Display().ShownLevel = 3;
         list.SetRows({});
         view.ShowOutlineList(0);
         list.SetTopIndex(middle);
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
   const double down = MedianMs(
       [&] {
-        m.ShownLevel = 2;
+        view.Display().ShownLevel = 2;
         list.SetRows({});
         view.ShowOutlineList(0);
         list.SetTopIndex(list.Count() / 2);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   std::printf("  tree toggle (same rows)              %8.2f\n", toggle);
 
   SearchBoxState box;
-  m.ShownLevel = 3;
+  view.Display().ShownLevel = 3;
   view.ShowOutlineList(0);
   const double searchNear = MedianMs(
       [&] {

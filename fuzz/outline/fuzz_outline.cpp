@@ -70,7 +70,6 @@ void CheckOutline(const OutlineModel& m) {
     Check(tree.compare(prefix, std::string::npos, text) == 0);
   }
   Check(m.MaxLevel == deepest);
-  Check(m.ShownLevel <= m.MaxLevel);
 }
 
 }  // namespace
@@ -87,8 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // it uses and leaves the rest of the tables alone.
   static OutlineModel m;
   m.FixedLineNumber = static_cast<int8_t>(data[2]);
-  m.InitialLevel = data[2] % 11;
-  m.ShownLevel = m.InitialLevel;
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::string document = kivra::DocumentToCp932(bytes);
@@ -109,8 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // where the search and the texts need it) give the same outline.
   static OutlineModel stored;
   stored.FixedLineNumber = m.FixedLineNumber;
-  stored.InitialLevel = m.InitialLevel;
-  stored.ShownLevel = stored.InitialLevel;
   const kivra::Document doc = kivra::Document::FromBytes(bytes);
   Check(kivra::RunExtraction(stored, commands, doc, messages) == result);
   if (result == kivra::ExtractionResult::Completed) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -53,8 +54,14 @@ class AcquireTest : public ::testing::Test {
     fs::remove_all(dir);
   }
 
+  // source: the caption the user chose.
   AcquireResult Acquire(const std::string& source, const std::string& target) {
-    return AcquireDocument(ctx, m, Utf8ToCp932(source), Utf8ToCp932(target), waitTime);
+    const std::map<std::string, DocumentSource> sources = {
+        {"アプリケーション", DocumentSource::Application},
+        {"クリップボード", DocumentSource::Clipboard},
+        {"ファイル", DocumentSource::File}};
+    return AcquireDocument(ctx, m, sources.at(source), JumpTargetNamed(Utf8ToCp932(target)),
+                           waitTime);
   }
   // Where the clipboard's text is written: the private directory.
   fs::path TempFile() const { return fs::path(tempDir->Path()) / "clipboard.txt"; }

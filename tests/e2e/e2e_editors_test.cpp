@@ -348,27 +348,24 @@ void Extract(OutlineModel& m, const Document& document) {
   StyleState style;
   SelectStyle(style, index, "Markdown", g->sysPath, "", messages);
   m = OutlineModel{};
-  m.TreeDiagramFlag = style.TreeDiagramFlag;
-  m.InitialLevel = style.InitialLevel;
   m.FixedLineNumber = style.FixedLineNumber;
   ASSERT_EQ(RunExtraction(m, style.Memo1, document, messages), ExtractionResult::Completed);
-  m.ShownLevel = m.MaxLevel;
   EXPECT_TRUE(messages.shown.empty());
 }
 
 struct Rows {
   std::vector<std::string> texts;
-  std::vector<int> items;
+  std::vector<int32_t> items;
+  bool tree = false;
+  ShownRows Shown(const OutlineModel& m) const { return ShownRows(m, items, tree); }
 };
 
 // The list as the view shows it, every level, with or without the tree.
-Rows ShownRows(OutlineModel& m, bool tree) {
-  m.TreeDiagramFlag = tree;
-  m.TextTableSelector = tree ? 1 : 0;
+Rows ListRows(const OutlineModel& m, bool tree) {
   Rows rows;
+  rows.tree = tree;
   for (int k = 1; k <= m.OutlineItemCount; ++k) {
-    if (m.ItemLevel(k) > m.ShownLevel) continue;
-    rows.texts.push_back(m.ShownText(k));
+    rows.texts.push_back(m.TextTable[tree ? 1 : 0][k]);
     rows.items.push_back(k);
   }
   return rows;
@@ -467,13 +464,12 @@ class EditorE2E : public ::testing::Test {
   int JumpAndMark(int row, bool tree, const std::string& marker, double* jumpMs) {
     if (!g->outlineRead) ReadBySelectAll();
     PutUserTextOnClipboard();
-    Rows rows = ShownRows(g->model, tree);
+    const Rows rows = ListRows(g->model, tree);
     ClickKivra();
     Messages messages;
     JumpContext ctx{*g->desktop, *g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
     const auto start = std::chrono::steady_clock::now();
-    JumpToHeading(ctx, g->model, rows.texts, row, Target(), Target(),
-                  [&](int r) { return rows.items[static_cast<size_t>(r)]; });
+    JumpToHeading(ctx, rows.Shown(g->model), row, JumpTargetNamed(Target()), Target());
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].utf8;
 
@@ -517,7 +513,7 @@ TEST_F(EditorE2E, JumpToTheThirdOccurrenceOfARepeatedHeading) {
 
 TEST_F(EditorE2E, JumpWhileTheTreeIsShown) {
   if (!g->outlineRead) ReadBySelectAll();
-  const Rows rows = ShownRows(g->model, true);
+  const Rows rows = ListRows(g->model, true);
   ASSERT_EQ(rows.texts.size(), kHeadings.size());
   EXPECT_NE(Cp932ToUtf8(rows.texts[3]), "## 準備");  // a tree prefix is in front
   double ms = 0;

@@ -46,16 +46,25 @@ class JumpTest : public ::testing::Test {
     clipboard.text = "the user's text ✓";
   }
 
+  // The list showing `rows`: row r shows item rowItems[r] (item r + 1 where
+  // rowItems does not say), in the table `tree` selects.
+  ShownRows Shown(const std::vector<std::string>& rows) {
+    items.clear();
+    auto& table = model.TextTable[tree ? 1 : 0];
+    for (size_t r = 0; r < rows.size(); ++r) {
+      items.push_back(r < rowItems.size() ? rowItems[r] : static_cast<int32_t>(r) + 1);
+      table[static_cast<size_t>(items.back())] = rows[r];
+    }
+    return ShownRows(model, items, tree);
+  }
+
   // Jumps to `row` of `rows` and returns the log of what happened.
   std::string Jump(const std::vector<std::string>& rows, int row,
                    const std::string& target = "Editor", const std::string& title = "Editor",
                    int32_t waitTime = 700) {
     JumpContext ctx{desktop, clipboard, waiter, messages, sys.Path(), waitTime};
     desktop.ClearKeyLog();
-    JumpToHeading(ctx, model, rows, row, target, title, [&](int r) {
-      ++rowToItemCalls;
-      return r < static_cast<int>(rowItems.size()) ? rowItems[static_cast<size_t>(r)] : 1;
-    });
+    JumpToHeading(ctx, Shown(rows), row, JumpTargetNamed(target), title);
     return desktop.KeyLog();
   }
 
@@ -65,8 +74,9 @@ class JumpTest : public ::testing::Test {
   testing::RecordingMessages messages;
   testing::TempSystemFile sys;
   OutlineModel model;
-  std::vector<int> rowItems;
-  int rowToItemCalls = 0;
+  bool tree = false;
+  std::vector<int32_t> rowItems;
+  std::vector<int32_t> items;
   WindowId editor = 0, kivra = 0;
 };
 
@@ -86,7 +96,7 @@ TEST_F(JumpTest, RowThatOnlyItselfContainsNeedsNoRepeat) {
 }
 
 TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
-  model.TreeDiagramFlag = true;
+  tree = true;
   model.ItemTexts()[1] = S("序章");
   model.ItemTexts()[2] = S("序章");
   model.ItemTexts()[3] = S("本論");
@@ -99,7 +109,7 @@ TEST_F(JumpTest, WithTheTreeShownTheSearchTextIsThePlainHeading) {
 }
 
 TEST_F(JumpTest, ClipboardTargetGetsTheRowAsShownAndNoKeys) {
-  model.TreeDiagramFlag = true;
+  tree = true;
   model.ItemTexts()[1] = S("序章");
   rowItems = {1};
   EXPECT_EQ(Jump({S("└序章")}, 0, S("クリップボード")), "[clear] [clip:└序章]");
@@ -176,7 +186,7 @@ TEST_F(JumpTest, MissingSystemFileAbandonsTheJumpAndPutsTheClipboardBack) {
   clipboard.other = {{"image/png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)}};
   const std::vector<ClipboardFormat> before = clipboard.All();
   JumpContext ctx{desktop, clipboard, waiter, messages, sys.Dir() + "/missing.sys", 0};
-  EXPECT_THROW(JumpToHeading(ctx, model, {"Setup"}, 0, "Editor", "Editor", [](int) { return 1; }),
+  EXPECT_THROW(JumpToHeading(ctx, Shown({"Setup"}), 0, JumpTargetNamed("Editor"), "Editor"),
                FileError);
   EXPECT_EQ(clipboard.All(), before);
 }
@@ -289,7 +299,7 @@ TEST_F(JumpTest, WindowsOfTheTargetsProcessMayTakeTheFront) {
   EXPECT_EQ(messages.shown.size(), 1u);
 }
 
-TEST(CutForOutliner, KeepsWholeCharacters) {
+TEST(CutForSearchBox, KeepsWholeCharacters) {
   const std::string mi = "\x8C\xA9";  // 見
   const struct {
     std::string text, cut;
@@ -307,12 +317,40 @@ TEST(CutForOutliner, KeepsWholeCharacters) {
       // A trail byte that looks like a lead byte does not confuse the walk.
       {"\x83\x81" + std::string(29, 'a') + mi + "z", "\x83\x81" + std::string(29, 'a')},
   };
-  for (const auto& c : cases) EXPECT_EQ(CutForOutliner(c.text), c.cut) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CutForSearchBox(c.text, 32), c.cut) << c.text;
+  EXPECT_EQ(CutForSearchBox(std::string(40, 'a'), 0), std::string(40, 'a')) << "no limit";
+}
+
+// The list's names become targets: the clipboard entry, and applications
+// with the quirks the table gives their names.
+TEST(JumpTargetNamed, TellsTheClipboardAndLooksUpQuirks) {
+  const struct {
+    std::string name;
+    bool clipboard;
+    size_t searchBytes;
+  } cases[] = {
+      {S("クリップボード"), true, 0},
+      {S("知子の情報 32"), false, 32},
+      {S("知子の情報"), false, 0},
+      {"Editor", false, 0},
+  };
+  for (const auto& c : cases) {
+    const JumpTarget target = JumpTargetNamed(c.name);
+    EXPECT_EQ(target.Name(), c.name);
+    EXPECT_EQ(target.IsClipboard(), c.clipboard) << Cp932ToUtf8(c.name);
+    EXPECT_EQ(target.Quirks().searchBytes, c.searchBytes) << Cp932ToUtf8(c.name);
+  }
 }
 
 TEST(CountRowsContaining, CountsRowsUpToTheSelectedOneBytewise) {
-  const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup",
-                                         "\x82\xA0\x81\x40"};
+  // Rows 0..4 show items 2, 3, 5, 6, 8; the hidden items' texts never count.
+  OutlineModel model;
+  model.SizeTextTables(8);
+  const std::vector<int32_t> items = {2, 3, 5, 6, 8};
+  const char* const texts[] = {"Setup", "Setup notes", "Usage", "Setup", "\x82\xA0\x81\x40"};
+  for (size_t r = 0; r < items.size(); ++r) model.ItemTexts()[static_cast<size_t>(items[r])] = texts[r];
+  for (int hidden : {1, 4, 7}) model.ItemTexts()[static_cast<size_t>(hidden)] = "Setup Usage";
+  const ShownRows rows(model, items, false);
   const struct {
     int row;
     std::string text;
@@ -343,16 +381,16 @@ class Utf8DocumentJump : public JumpTest {
 };
 
 TEST_F(Utf8DocumentJump, TheEditorIsGivenTheHeadingAsTheDocumentWroteIt) {
-  for (bool tree : {false, true}) {
-    model.TreeDiagramFlag = tree;
+  for (bool withTree : {false, true}) {
+    tree = withTree;
     std::vector<std::string> shown = rows;
-    if (tree)
+    if (withTree)
       for (std::string& r : shown) r = S("├") + r;
     for (size_t row = 0; row < shown.size(); ++row) {
       EXPECT_EQ(Jump(shown, static_cast<int>(row)),
                 std::string("[clear] [clip:") + kHeadings[row] + "] " + kHead + " [wait 1] " +
                     kSearch + " [wait 1] " + kAfter + " [wait 700] [put back:text/plain]")
-          << "tree " << tree << " row " << row;
+          << "tree " << withTree << " row " << row;
       EXPECT_EQ(desktop.ForegroundWindow(), editor);
       desktop.SetForeground(kivra);
     }
@@ -361,9 +399,9 @@ TEST_F(Utf8DocumentJump, TheEditorIsGivenTheHeadingAsTheDocumentWroteIt) {
 }
 
 TEST_F(Utf8DocumentJump, ClipboardTargetGetsTheRowWithTheHeadingAsWritten) {
-  for (bool tree : {false, true}) {
-    model.TreeDiagramFlag = tree;
-    const std::string prefix = tree ? "└" : "";
+  for (bool withTree : {false, true}) {
+    tree = withTree;
+    const std::string prefix = withTree ? "└" : "";
     EXPECT_EQ(Jump({S(prefix + kHeadings[0]), S(prefix + kHeadings[1])}, 0, S("クリップボード")),
               "[clear] [clip:" + prefix + kHeadings[0] + "]");
     EXPECT_EQ(clipboard.text, prefix + kHeadings[0]);
@@ -394,13 +432,12 @@ TEST_F(Utf8DocumentJump, OutlinerCutTakesAsManyCharactersOfTheHeadingAsWritten) 
   }
 }
 
-TEST_F(JumpTest, Cp932DocumentIsConvertedAsBeforeWithoutAskingWhichItemARowShows) {
+TEST_F(JumpTest, Cp932DocumentIsConvertedAsBefore) {
   // No heading as written: 〜 goes back as ～, − as －.
   EXPECT_EQ(Jump({S("第1章〜序"), S("A−B")}, 1),
             "[clear] [clip:A－B] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + kAfter +
                 " [wait 700] [put back:text/plain]");
   EXPECT_EQ(Jump({S("第1章〜序")}, 0, S("クリップボード")), "[clear] [clip:第1章～序]");
-  EXPECT_EQ(rowToItemCalls, 0);
 }
 
 TEST(ClipboardTextFor, UsesTheHeadingAsWrittenOnlyWhereTheTextIsThatHeading) {

@@ -53,7 +53,6 @@ void ExpectCompletedInvariants(const OutlineModel& m) {
       EXPECT_LT(m.OutlineCodes[k - 1] / 10, m.OutlineCodes[k] / 10);
     }
   }
-  EXPECT_LE(m.ShownLevel, m.MaxLevel);
 }
 
 class Extraction : public ::testing::Test {
@@ -64,7 +63,6 @@ class Extraction : public ::testing::Test {
   OutlineModel model = [] {
     OutlineModel m;
     m.FixedLineNumber = 1;
-    m.ShownLevel = 9;
     return m;
   }();
   RecordingMessages messages;
@@ -186,11 +184,9 @@ TEST_F(Extraction, HooksSeeTheLevelsAndTheMergedCount) {
   EXPECT_EQ(model.OutlineItemCount, 2);
 }
 
-TEST_F(Extraction, ShownLevelIsLoweredToTheDeepestLevelFound) {
-  model.ShownLevel = 5;
+TEST_F(Extraction, MaxLevelIsTheDeepestLevelFound) {
   ASSERT_EQ(Run({"header", "^#[^#]", "^##", "^###", "^zzz"}, "T\n##a\n#b"), ExtractionResult::Completed);
   EXPECT_EQ(model.MaxLevel, 2);
-  EXPECT_EQ(model.ShownLevel, 2);
   EXPECT_EQ(model.TreeTexts()[2], "\x84\xAB\x84\xAF##a");  // ┃┗
 }
 

@@ -85,22 +85,19 @@ TEST(TreeTexts, PrefixStandsRightBeforeTheHeadingText) {
   EXPECT_EQ(m.ItemTexts()[6], "Sources");
 }
 
-TEST(TreeTexts, MaxLevelIsTheDeepestPresentAndShownLevelIsOnlyLowered) {
-  struct Case { std::vector<int> levels; int shownBefore; int maxLevel; int shownAfter; };
+TEST(TreeTexts, MaxLevelIsTheDeepestPresent) {
+  struct Case { std::vector<int> levels; int maxLevel; };
   const Case cases[] = {
-      {{1, 3, 2}, 9, 3, 3},
-      {{1, 3, 2}, 2, 3, 2},
-      {{1, 1}, 5, 1, 1},
-      {{1, 2}, 0, 2, 0},  // an initial level of 0 is not raised
-      {{2, 7, 4}, 7, 7, 7},
+      {{1, 3, 2}, 3},
+      {{1, 1}, 1},
+      {{1, 2}, 2},
+      {{2, 7, 4}, 7},
   };
   for (const auto& c : cases) {
     OutlineModel m = ModelWithLevels(c.levels);
-    m.ShownLevel = c.shownBefore;
     m.MaxLevel = 9;  // what the extraction set before: the number of commands
     BuildTreeTexts(m);
     EXPECT_EQ(m.MaxLevel, c.maxLevel);
-    EXPECT_EQ(m.ShownLevel, c.shownAfter);
   }
 }
 

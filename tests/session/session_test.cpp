@@ -36,6 +36,8 @@ class RecordingScreen : public IStartScreen {
     events.push_back(enabled ? "levels on" : "levels off");
   }
   void ClearOutline() override { events.push_back("clear"); }
+  void SetTreeShown(bool shown) override { tree.push_back(shown); }
+  void SetShownLevel(int level) override { shownLevels.push_back(level); }
   void ShowSearchLevel(int level) override {
     levels.push_back(level);
     events.push_back("level " + std::to_string(level));
@@ -45,6 +47,18 @@ class RecordingScreen : public IStartScreen {
   SearchBoxState box;
   std::vector<int> levels;
   std::vector<std::string> events;
+  std::vector<bool> tree;        // every SetTreeShown
+  std::vector<int> shownLevels;  // every SetShownLevel
+};
+
+// Every item of the outline as a row, in its plain text.
+struct AllRows {
+  explicit AllRows(const OutlineModel& m) : model(m) {
+    for (int k = 1; k <= m.OutlineItemCount; ++k) items.push_back(k);
+  }
+  ShownRows Rows() const { return ShownRows(model, items, false); }
+  const OutlineModel& model;
+  std::vector<int32_t> items;
 };
 
 const char* const kSystemFile =
@@ -69,14 +83,14 @@ class SessionTest : public ::testing::Test {
     styles = loaded.lists.styles;
   }
 
-  void Start(const std::string& styleUtf8, const std::string& source = "ファイル",
+  void Start(const std::string& styleUtf8, DocumentSource source = DocumentSource::File,
              const std::string& target = "Editor") {
     const std::string name = S(styleUtf8);
     int index = -1;
     for (size_t i = 0; i < styles.size(); ++i)
       if (styles[i] == name) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << styleUtf8;
-    session.Start({index, name, S(source), S(target)}, screen);
+    session.Start({index, name, source, JumpTargetNamed(S(target))}, screen);
   }
 
   // The "Copier" application beside Kivra's window: it copies its text
@@ -118,14 +132,14 @@ TEST_F(SessionTest, ReadingFromAnApplicationPutsTheUsersClipboardBack) {
                                               {"image/png", std::string("\x89PNG\0\x01", 7)}};
   clipboard.TakeByOther(users);
   AddCopier();
-  Start("章と条", "アプリケーション", "Copier");
+  Start("章と条", DocumentSource::Application, "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 2) << "the copied text was outlined";
   EXPECT_EQ(clipboard.All(), users);
   EXPECT_TRUE(messages.shown.empty());
 
   // The application gone: its message, and the clipboard as it was.
   waiter.onWait = nullptr;
-  Start("章と条", "アプリケーション", "Gone");
+  Start("章と条", DocumentSource::Application, "Gone");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
             "Gone アプリでの全範囲指定またはファイル出力の方法がありません");
@@ -140,7 +154,7 @@ TEST_F(SessionTest, AFormatTooLargeToKeepStopsTheReadingBeforeAnythingIsTouched)
   clipboard.TakeByOther(users);
   const uint64_t stamp = clipboard.OwnerStamp();
   AddCopier();
-  Start("章と条", "アプリケーション", "Copier");
+  Start("章と条", DocumentSource::Application, "Copier");
   EXPECT_EQ(session.Model().OutlineItemCount, 0);
   EXPECT_EQ(desktop.KeyLog(), "[taken]");  // the user's copy, nothing after it
   EXPECT_EQ(clipboard.OwnerStamp(), stamp);
@@ -170,10 +184,9 @@ TEST_F(SessionTest, JumpGivesAUtf8DocumentsHeadingsAsWritten) {
     Start("章と条");
     const OutlineModel& m = session.Model();
     ASSERT_EQ(m.OutlineItemCount, 4);
-    std::vector<std::string> rows;
-    for (int k = 1; k <= m.OutlineItemCount; ++k) rows.push_back(m.ShownText(k));
+    const AllRows rows(m);
     for (int row = 0; row < 4; ++row) {
-      session.Jump(rows, row, S("クリップボード"), [](int r) { return r + 1; });
+      session.Jump(rows.Rows(), row, JumpTargetNamed(S("クリップボード")));
       EXPECT_EQ(clipboard.text, c.clips[static_cast<size_t>(row)]) << "row " << row;
     }
   }
@@ -197,21 +210,22 @@ TEST_F(SessionTest, ADesktopWithoutADriverSaysWhatWorks) {
       "このデスクトップ（GNOME (Wayland)）では、アプリからの読み込みとアプリへのジャンプはまだ"
       "できません。\r\nファイルとクリップボードからの読み込み、クリップボードへのジャンプは使えます。";
 
-  onGnome.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::Application, JumpTargetNamed("Copier")},
+                screen);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text), expected);
   EXPECT_EQ(clipboard.All(), users);
   EXPECT_EQ(screen.events.back(), "start on");
 
-  onGnome.Start({static_cast<int>(index), name, S("ファイル"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::File, JumpTargetNamed("Copier")}, screen);
   ASSERT_EQ(onGnome.Model().OutlineItemCount, 2);
-  const std::vector<std::string> rows = {onGnome.Model().ShownText(1), onGnome.Model().ShownText(2)};
-  onGnome.Jump(rows, 1, S("Copier"), [](int r) { return r + 1; });
+  const AllRows rows(onGnome.Model());
+  onGnome.Jump(rows.Rows(), 1, JumpTargetNamed("Copier"));
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[1].text), expected);
   EXPECT_EQ(clipboard.All(), users);
 
-  onGnome.Jump(rows, 1, S("クリップボード"), [](int r) { return r + 1; });
+  onGnome.Jump(rows.Rows(), 1, JumpTargetNamed(S("クリップボード")));
   EXPECT_EQ(clipboard.text, "第一条");
   EXPECT_EQ(messages.shown.size(), 2u);
 }
@@ -287,16 +301,33 @@ TEST_F(SessionTest, AnOutlineLeftHalfBuiltCannotBeRedrawn) {
 // toggle stays as the user left it. With a text, the style's setting counts.
 TEST_F(SessionTest, SearchTextStyleWithoutTextKeepsTheTreeToggle) {
   Start("章と条");
-  ASSERT_FALSE(session.Model().TreeDiagramFlag);
-  session.Model().TreeDiagramFlag = true;  // the user pressed the tree toggle
+  EXPECT_EQ(screen.tree, std::vector<bool>{false});
+  screen.tree.clear();
   screen.box.text.clear();
   Start("文字列読み込み");
-  EXPECT_TRUE(session.Model().TreeDiagramFlag);
+  EXPECT_TRUE(screen.tree.empty()) << "the toggle is left as the user set it";
   EXPECT_EQ(session.Model().OutlineItemCount, 2);
 
   screen.box.text = "A";
   Start("文字列読み込み");
-  EXPECT_FALSE(session.Model().TreeDiagramFlag);
+  EXPECT_EQ(screen.tree, std::vector<bool>{false});
+}
+
+// The style's tree setting and initial level decide how the new outline is
+// shown; the level is set once the old list is gone, before the reading.
+TEST_F(SessionTest, TheStyleSaysHowTheNewOutlineIsShown) {
+  testing::WriteSystemFile(sys.Path(), std::string(kSystemFile) +
+                                           "表題:枝図で二段\n枝図:\n初階:2\n^第.+章\n^第.+条\n終了:\n");
+  styles = session.Open(sys.Dir() + "/").lists.styles;
+  Start("枝図で二段");
+  EXPECT_EQ(screen.tree, std::vector<bool>{true});
+  EXPECT_EQ(screen.shownLevels, std::vector<int>{2});
+  EXPECT_EQ(screen.events.back(), "start on");
+
+  screen.shownLevels.clear();
+  Start("章と条");
+  EXPECT_EQ(screen.tree, (std::vector<bool>{true, false}));
+  EXPECT_EQ(screen.shownLevels, std::vector<int>{1});
 }
 
 // The search-text style adds its text to the box's history once (letter case

@@ -172,7 +172,7 @@ TEST_F(ViewFixture, Utf8HeadingsAreShownAndCopiedAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tree ? "tree" : "plain");
-    m.TreeDiagramFlag = c.tree;
+    view.Display().TreeDiagramFlag = c.tree;
     view.ShowOutlineList(0);
     std::vector<std::string> shown, painted;
     for (int r = 0; r < list.Count(); ++r) {

@@ -39,13 +39,38 @@ TEST_F(ViewFixture, RowsLabelsAndButtonsFollowTheShownLevel) {
 
 TEST_F(ViewFixture, TreeFlagShowsTheTreeTexts) {
   Build(kFive, 2);
-  m.TreeDiagramFlag = true;
+  view.Display().TreeDiagramFlag = true;
   view.ShowOutlineList(0);
-  EXPECT_EQ(m.TextTableSelector, 1);
   EXPECT_EQ(Rows(), (Texts{"+A", "+A-1", "+A-2", "+B"}));
+  EXPECT_TRUE(view.Rows().Tree());
+  EXPECT_EQ(view.Rows().Text(1), m.TreeTexts()[2]);
 }
 
-TEST_F(ViewFixture, EqualTextsMapByTheirOccurrence) {
+// A new outline is shown from its top at the style's level, lowered to the
+// deepest level the outline has.
+TEST_F(ViewFixture, ANewOutlineIsShownNoDeeperThanItsDeepestLevel) {
+  struct Case {
+    int shownBefore, shownAfter;
+    Texts rows;
+  };
+  const Case cases[] = {
+      {9, 3, {"A", "A-1", "A-1-a", "A-2", "B"}},
+      {2, 2, {"A", "A-1", "A-2", "B"}},
+      {0, 0, {}},  // an initial level of 0 is not raised
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownBefore);
+    Build(kFive, c.shownBefore);
+    view.ClearList();
+    view.ShowNewOutline();
+    EXPECT_EQ(view.Display().ShownLevel, c.shownAfter);
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(list.TopIndex(), 0);
+    EXPECT_EQ(list.ItemIndex(), -1);
+  }
+}
+
+TEST_F(ViewFixture, EqualTextsMapToTheirOwnItems) {
   Build({{1, "T"}, {2, "X"}, {2, "Y"}, {2, "X"}, {1, "Z"}}, 2);
   view.ShowOutlineList(0);
   EXPECT_EQ(view.RowToItem(1), 2);
@@ -53,6 +78,22 @@ TEST_F(ViewFixture, EqualTextsMapByTheirOccurrence) {
   EXPECT_EQ(view.ItemToRow(2), 1);
   EXPECT_EQ(view.ItemToRow(4), 3);
   EXPECT_TRUE(sink.shown.empty());
+}
+
+// What the jump is given: every row with its item and its text as shown.
+TEST_F(ViewFixture, RowsCarryTheirItemsAndTexts) {
+  Build({{1, "T"}, {3, "X"}, {2, "X"}, {3, "Y"}, {1, "X"}}, 2);
+  view.ShowOutlineList(0);
+  const ShownRows rows = view.Rows();
+  ASSERT_EQ(rows.Count(), 3);
+  EXPECT_FALSE(rows.Tree());
+  const int items[] = {1, 3, 5};
+  for (int r = 0; r < rows.Count(); ++r) {
+    EXPECT_EQ(rows.Item(r), items[r]) << r;
+    EXPECT_EQ(rows.Text(r), list.Row(r)) << r;
+  }
+  view.ClearList();
+  EXPECT_EQ(view.Rows().Count(), 0);
 }
 
 TEST_F(ViewFixture, HiddenItemWithTheSameTextNeverStandsForAShownOne) {
@@ -67,11 +108,9 @@ TEST_F(ViewFixture, HiddenItemWithTheSameTextNeverStandsForAShownOne) {
 TEST_F(ViewFixture, BrokenMappingsAreReportedWithTheirFallbacks) {
   Build(kFive, 2);
   view.ShowOutlineList(0);
-  // The rows no longer match the outline, as after a lost model.
-  list.SetRows({Utf8ToCp932("A"), Utf8ToCp932("?")});
-  EXPECT_EQ(view.RowToItem(1), 1);
-  m.ItemTexts()[4] = Utf8ToCp932("missing");
-  EXPECT_EQ(view.ItemToRow(4), 0);
+  // A row beyond the list; an item the level filter hides.
+  EXPECT_EQ(view.RowToItem(4), 1);
+  EXPECT_EQ(view.ItemToRow(3), 0);
   ASSERT_EQ(sink.shown.size(), 2u);
   EXPECT_EQ(sink.shown[0].utf8, "読み込んだデータが壊れています");
   EXPECT_EQ(sink.shown[1].utf8, "読み込んだデータまたはリストボックスのデータが壊れています");
@@ -88,7 +127,7 @@ TEST_F(ViewFixture, LevelUpSelectsTheParentAndScrollsItToTheTop) {
   list.SetItemIndex(child);
 
   view.btnLeftClick();
-  EXPECT_EQ(m.ShownLevel, 2);
+  EXPECT_EQ(view.Display().ShownLevel, 2);
   EXPECT_EQ(list.Count(), 15);
   EXPECT_EQ(Selected(), "節3.2");
   EXPECT_EQ(list.TopIndex(), RowOf("節3.2"));
@@ -120,7 +159,7 @@ TEST_F(ViewFixture, LevelDownKeepsTheSelectedItemAndPutsItOnTop) {
   view.ShowOutlineList(0);
   list.SetItemIndex(14);  // the last row, 節5.2
   view.btnRightClick();
-  EXPECT_EQ(m.ShownLevel, 3);
+  EXPECT_EQ(view.Display().ShownLevel, 3);
   EXPECT_EQ(Selected(), "節5.2");
   EXPECT_EQ(list.TopIndex(), 35 - kVisibleRows);
 
@@ -150,7 +189,7 @@ TEST_F(ViewFixture, TreeToggleKeepsTopAndSelection) {
   list.SetTopIndex(7);
   list.SetItemIndex(9);
   view.btnEdazuClick();
-  EXPECT_TRUE(m.TreeDiagramFlag);
+  EXPECT_TRUE(view.Display().TreeDiagramFlag);
   EXPECT_EQ(list.TopIndex(), 7);
   EXPECT_EQ(list.ItemIndex(), 9);
   EXPECT_EQ(Selected(), "+" + Cp932ToUtf8(m.ItemTexts()[10]));
@@ -176,7 +215,7 @@ TEST_F(ViewFixture, LevelButtonsOnAnEmptyListDoNothing) {
   view.btnLeftClick();
   view.btnRightClick();
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(m.ShownLevel, 0);
+  EXPECT_EQ(view.Display().ShownLevel, 0);
   EXPECT_EQ(controls.level, "0/0");
   EXPECT_EQ(controls.count, "000");
   EXPECT_TRUE(sink.shown.empty());

@@ -51,7 +51,7 @@ class ViewFixture : public ::testing::Test {
       maxLevel = std::max(maxLevel, items[i].first);
     }
     m.MaxLevel = maxLevel;
-    m.ShownLevel = shownLevel;
+    view.Display().ShownLevel = shownLevel;
   }
 
   // Chapters 1..5, each with sections 1..2, each with two subsections.

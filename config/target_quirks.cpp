@@ -1,0 +1,36 @@
+#include "config/target_quirks.h"
+
+#include <utility>
+#include <vector>
+
+#include "jString/codec.h"
+
+namespace kivra {
+
+namespace {
+
+struct Entry {
+  const char* utf8Name;
+  TargetQuirks quirks;
+};
+
+// The outliner's search box takes 32 bytes.
+constexpr Entry kTable[] = {
+    {"知子の情報 32", {.searchBytes = 32}},
+};
+
+}  // namespace
+
+TargetQuirks QuirksOfTarget(const std::string& cp932Name) {
+  // Names are compared as the system file spells them, in CP932.
+  static const std::vector<std::pair<std::string, TargetQuirks>> table = [] {
+    std::vector<std::pair<std::string, TargetQuirks>> out;
+    for (const Entry& e : kTable) out.emplace_back(Utf8ToCp932(e.utf8Name), e.quirks);
+    return out;
+  }();
+  for (const auto& [name, quirks] : table)
+    if (name == cp932Name) return quirks;
+  return {};
+}
+
+}  // namespace kivra
