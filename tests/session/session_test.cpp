@@ -249,14 +249,15 @@ TEST_F(SessionTest, GnomeWithoutTheExtensionGivesTheStepsToEnableIt) {
       "もう一度実行してください。有効にした後は Kivra を起動し直してください。\r\n"
       "ファイルとクリップボードからの読み込み、クリップボードへのジャンプは今のままで使えます。";
 
-  onGnome.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::Application, JumpTargetNamed("Copier")},
+                screen);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text), expected);
 
-  onGnome.Start({static_cast<int>(index), name, S("ファイル"), S("Copier")}, screen);
+  onGnome.Start({static_cast<int>(index), name, DocumentSource::File, JumpTargetNamed("Copier")}, screen);
   ASSERT_EQ(onGnome.Model().OutlineItemCount, 2);
-  const std::vector<std::string> rows = {onGnome.Model().ShownText(1), onGnome.Model().ShownText(2)};
-  onGnome.Jump(rows, 1, S("Copier"), [](int r) { return r + 1; });
+  const AllRows rows(onGnome.Model());
+  onGnome.Jump(rows.Rows(), 1, JumpTargetNamed("Copier"));
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[1].text), expected);
 }
@@ -434,7 +435,8 @@ TEST_F(SessionTest, KWinRefusingKeysSaysHowToStartKivra) {
   ASSERT_EQ(onKde.Open(sys.Dir() + "/").fatalMessage, "");
   const std::string name = S("章と条");
   const auto index = std::find(styles.begin(), styles.end(), name) - styles.begin();
-  onKde.Start({static_cast<int>(index), name, S("アプリケーション"), S("Copier")}, screen);
+  onKde.Start({static_cast<int>(index), name, DocumentSource::Application, JumpTargetNamed("Copier")},
+              screen);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(Cp932ToUtf8(messages.shown[0].text),
             "KDE Plasma（Wayland）の KWin は、インストールされた Kivra にだけキー入力を許します。\r\n"
