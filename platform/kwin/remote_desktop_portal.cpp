@@ -25,6 +25,13 @@ constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
 constexpr uint32_t kKeyboard = 1;  // the portal's device type
 constexpr int kCallTimeoutMs = 5000;
+// The bus starts the portal and its desktop backend on the first call; seen
+// headless under load, that first call can be answered with an error while
+// they come up. A call that failed outright is tried again a few times; an
+// answer (a grant or a refusal) is never asked again, as a refusal may be
+// the user's.
+constexpr int kOpenAttempts = 4;
+constexpr int kOpenRetryMs = 500;
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -55,6 +62,7 @@ struct RemoteDesktopPortal::State {
   QString connectionName;
   QString session;
   int tokens = 0;
+  bool callFailed = false;  // the last call got an error, not an answer
 
   // One request of the portal: called with a fresh handle token, answered
   // by a Response signal on the request object the token names.
@@ -75,7 +83,8 @@ struct RemoteDesktopPortal::State {
     call.setArguments(args);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     std::optional<QVariantMap> out;
-    if (reply.type() == QDBusMessage::ReplyMessage) {
+    callFailed = reply.type() != QDBusMessage::ReplyMessage;
+    if (!callFailed) {
       while (!catcher.response && NowMs() < until) {
         pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,21 +110,35 @@ std::unique_ptr<RemoteDesktopPortal> RemoteDesktopPortal::Open(std::function<voi
   auto portal = std::unique_ptr<RemoteDesktopPortal>(new RemoteDesktopPortal(std::move(state)));
   if (!s.bus.isConnected()) return nullptr;
   const int64_t until = NowMs() + timeoutMs;
-  const auto created = s.Ask("CreateSession", {},
-                             {{QStringLiteral("session_handle_token"),
-                               QStringLiteral("kivra%1").arg(getpid())}},
-                             until);
-  if (!created) return nullptr;
-  s.session = created->value(QStringLiteral("session_handle")).toString();
-  if (s.session.isEmpty()) return nullptr;
-  const QDBusObjectPath session(s.session);
-  if (!s.Ask("SelectDevices", {QVariant::fromValue(session)},
-             {{QStringLiteral("types"), QVariant::fromValue(kKeyboard)}}, until))
-    return nullptr;
-  const auto started = s.Ask("Start", {QVariant::fromValue(session), QString()}, {}, until);
-  if (!started || (started->value(QStringLiteral("devices")).toUInt() & kKeyboard) == 0)
-    return nullptr;
-  return portal;
+  const auto start = [&s, until] {
+    if (!s.session.isEmpty()) {  // a session of a try that failed later on
+      s.bus.call(QDBusMessage::createMethodCall(kPortal, s.session, kSession, QStringLiteral("Close")),
+                 QDBus::Block, kCallTimeoutMs);
+      s.session.clear();
+    }
+    const auto created = s.Ask("CreateSession", {},
+                               {{QStringLiteral("session_handle_token"),
+                                 QStringLiteral("kivra%1").arg(getpid())}},
+                               until);
+    if (!created) return false;
+    s.session = created->value(QStringLiteral("session_handle")).toString();
+    if (s.session.isEmpty()) return false;
+    const QDBusObjectPath session(s.session);
+    if (!s.Ask("SelectDevices", {QVariant::fromValue(session)},
+               {{QStringLiteral("types"), QVariant::fromValue(kKeyboard)}}, until))
+      return false;
+    const auto started = s.Ask("Start", {QVariant::fromValue(session), QString()}, {}, until);
+    return started && (started->value(QStringLiteral("devices")).toUInt() & kKeyboard) != 0;
+  };
+  for (int attempt = 1;; ++attempt) {
+    if (start()) return portal;
+    if (!s.callFailed || attempt == kOpenAttempts || NowMs() + kOpenRetryMs >= until) return nullptr;
+    const int64_t resume = NowMs() + kOpenRetryMs;
+    while (NowMs() < resume) {
+      s.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 }
 
 RemoteDesktopPortal::~RemoteDesktopPortal() {
