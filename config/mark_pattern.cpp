@@ -27,9 +27,7 @@ constexpr char kBackslash = '\\';
 // byte followed by a byte other than NUL makes two; 0 at a NUL or the end.
 size_t CharWidthAt(std::string_view s, size_t pos) {
   if (pos >= s.size() || s[pos] == '\0') return 0;
-  const bool doubleByte = IsLeadByte(static_cast<unsigned char>(s[pos])) &&
-                          pos + 1 < s.size() && s[pos + 1] != '\0';
-  return doubleByte ? 2 : 1;
+  return Cp932CharWidth(s, pos);
 }
 
 // The position of the first quote character at or after `pos` (a character

@@ -19,24 +19,17 @@ namespace {
 
 std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8); }
 
-// Whether byte i of s begins a double-byte character, reading s character
-// by character from its start.
+// Whether byte i of s begins a double-byte character.
 bool BeginsDoubleByteAt(const std::string& s, size_t i) {
-  size_t p = 0;
-  while (p < i) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
-  return p == i && IsLeadByte(static_cast<unsigned char>(s[i]));
+  return i < s.size() && CharBoundaryAtOrBefore(s, i) == i && Cp932CharWidth(s, i) == 2;
 }
 
-// Whether a character of s begins at byte i, reading s from its start.
-bool IsCharBoundary(const std::string& s, size_t i) {
-  size_t p = 0;
-  while (p < i) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
-  return p == i;
-}
+// Whether a character of s begins at byte i.
+bool IsCharBoundary(const std::string& s, size_t i) { return CharBoundaryAtOrBefore(s, i) == i; }
 
 size_t CountCp932Chars(const std::string& s) {
   size_t chars = 0;
-  for (size_t p = 0; p < s.size(); ++chars) p += IsLeadByte(static_cast<unsigned char>(s[p])) ? 2 : 1;
+  for (size_t p = 0; p < s.size(); ++chars) p += Cp932CharWidth(s, p);
   return chars;
 }
 
