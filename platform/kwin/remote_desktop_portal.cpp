@@ -25,11 +25,12 @@ constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
 constexpr uint32_t kKeyboard = 1;  // the portal's device type
 constexpr int kCallTimeoutMs = 5000;
-// The bus starts the portal and its desktop backend on the first call; seen
-// headless under load, that first call can be answered with an error while
-// they come up. A call that failed outright is tried again a few times; an
-// answer (a grant or a refusal) is never asked again, as a refusal may be
-// the user's.
+// The bus starts the portal and its desktop backend on the first call, and
+// KDE's backend ends a Start now and then with "other" (2) rather than a
+// grant (seen headless on Plasma 5.27, about one start in three). Such a
+// failure, or a call that failed outright, is tried again a few times with a
+// new session; the user's own refusal (1) is never asked again.
+constexpr uint32_t kResponseOther = 2;
 constexpr int kOpenAttempts = 4;
 constexpr int kOpenRetryMs = 500;
 
@@ -62,7 +63,7 @@ struct RemoteDesktopPortal::State {
   QString connectionName;
   QString session;
   int tokens = 0;
-  bool callFailed = false;  // the last call got an error, not an answer
+  bool mayRetry = false;  // the last call failed, but not by the user's refusal
 
   // One request of the portal: called with a fresh handle token, answered
   // by a Response signal on the request object the token names.
@@ -83,13 +84,14 @@ struct RemoteDesktopPortal::State {
     call.setArguments(args);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     std::optional<QVariantMap> out;
-    callFailed = reply.type() != QDBusMessage::ReplyMessage;
-    if (!callFailed) {
+    mayRetry = reply.type() != QDBusMessage::ReplyMessage;
+    if (!mayRetry) {
       while (!catcher.response && NowMs() < until) {
         pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       if (catcher.response && catcher.response->first == 0) out = catcher.response->second;
+      mayRetry = catcher.response && catcher.response->first == kResponseOther;
     }
     bus.disconnect(QString(), path, kRequest, QStringLiteral("Response"), &catcher,
                    SLOT(Catch(QDBusMessage)));
@@ -132,7 +134,7 @@ std::unique_ptr<RemoteDesktopPortal> RemoteDesktopPortal::Open(std::function<voi
   };
   for (int attempt = 1;; ++attempt) {
     if (start()) return portal;
-    if (!s.callFailed || attempt == kOpenAttempts || NowMs() + kOpenRetryMs >= until) return nullptr;
+    if (!s.mayRetry || attempt == kOpenAttempts || NowMs() + kOpenRetryMs >= until) return nullptr;
     const int64_t resume = NowMs() + kOpenRetryMs;
     while (NowMs() < resume) {
       s.pump();
