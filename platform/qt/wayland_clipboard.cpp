@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QObject>
 
 namespace kivra {
@@ -15,6 +16,13 @@ class WaylandClipboard::Watch : public QObject {
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
       ++notices;
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
+      // Our own emptying is told twice: at once, while Qt still shows the
+      // offer that was there, and once the compositor has taken it, empty.
+      // Neither is a change by someone else.
+      if (clearing) {
+        if (Empty(*clipboard)) clearing = false;
+        return;
+      }
       ++changes;
       pending = nullptr;  // someone else's copy wins over what we meant to put back
     });
@@ -25,8 +33,13 @@ class WaylandClipboard::Watch : public QObject {
       change();
     });
   }
+  static bool Empty(QClipboard& clipboard) {
+    const QMimeData* data = clipboard.mimeData();
+    return data == nullptr || data->formats().isEmpty();
+  }
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
+  bool clearing = false;  // our Clear is not yet back from the compositor
   std::function<void()> pending;
 };
 
@@ -65,7 +78,10 @@ void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
 }
 
 void WaylandClipboard::Clear() {
-  WhenInFront([this] { inner_.Clear(); }, false);
+  WhenInFront([this] {
+    watch_->clearing = true;
+    inner_.Clear();
+  }, false);
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {

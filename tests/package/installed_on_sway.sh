@@ -1,4 +1,5 @@
-# The installed Kivra on headless sway, sourced by installed_package_test.sh
+# The installed Kivra on headless sway: sway_section, run by
+# installed_package_test.sh
 # (which defines check, user, home, work, SUDO and top): started as the
 # ordinary user with no DISPLAY, as a native Wayland client, it reads a
 # document from Mousepad, jumps to a heading and to the second of two
@@ -13,14 +14,16 @@ wl_fail() {  # wl_fail REASON: the section cannot run
   else echo "SKIP the installed Kivra on sway: $1"; fi
 }
 
-sway_section() {
-  local hand_tool="${KIVRA_WAYLAND_HAND:-$top/build/release/tests/package/wayland_hand}"
+# Starts the session as the user: a bus, sway, the test's hand, Mousepad on
+# a document and the installed Kivra; fails when it cannot.
+wl_session_up() {
+  local hand_tool="${KIVRA_WAYLAND_HAND:-$top/build/release/bin/wayland_hand}"
   local tool
   for tool in sway swaymsg wl-copy wl-paste mousepad dbus-daemon; do
-    command -v "$tool" >/dev/null || { wl_fail "$tool is not installed"; return; }
+    command -v "$tool" >/dev/null || { wl_fail "$tool is not installed"; return 1; }
   done
-  [ -x "$hand_tool" ] || { wl_fail "$hand_tool is not built"; return; }
-  PATH=/usr/bin:/bin python3 -c 'import pyatspi' 2>/dev/null || { wl_fail "python3-pyatspi is not installed"; return; }
+  [ -x "$hand_tool" ] || { wl_fail "$hand_tool is not built"; return 1; }
+  PATH=/usr/bin:/bin python3 -c 'import pyatspi' 2>/dev/null || { wl_fail "python3-pyatspi is not installed"; return 1; }
 
   local wl="$work/sway"; mkdir -p "$wl"; chmod 755 "$wl"
   # What the user runs, where the user may read it.
@@ -52,13 +55,13 @@ sway_section() {
     sleep 0.1
   done
   if [ -z "$display" ] || [ -z "$ipc" ]; then
-    wl_fail "sway did not start"; tail -n 20 "$wl/sway.log"; wl_stop; return
+    wl_fail "sway did not start"; tail -n 20 "$wl/sway.log"; wl_stop; return 1
   fi
   wl_env+=(WAYLAND_DISPLAY="$display" SWAYSOCK="$wl_runtime/$ipc")
   check "no DISPLAY in the Wayland session" no_display
 
   exec {hand_in}> >(as_wl "$wl/wayland_hand" 1280 800 >"$wl/hand.out" 2>&1)
-  local doc="$wl/見出し.txt"
+  doc="$wl/見出し.txt"
   # Every heading at the first level of the sample's first style (記号見出し).
   printf '● 第一章\n本文\n● 準備\n一つ目\n● 使い方\n● 準備\n二つ目\n' >"$doc"
   $SUDO chown "$user" "$doc"
@@ -70,7 +73,10 @@ sway_section() {
   wl_pids+=($!)
   wait_for "Mousepad's and Kivra's windows on sway" 150 windows_up "$doc"
   wait_for "Kivra's controls on the accessibility bus" 100 widget "push button" "開始"
+}
 
+sway_section() {
+  wl_session_up || return
   local user_text="the user's own text: 利用者の文"
   as_wl wl-copy "$user_text"
   click_widget "push button" "開始"
@@ -190,4 +196,3 @@ caret_on() { [ "$(caret_line)" = "$1" ]; }
 clipboard_is() { [ "$(as_wl wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 clicks_done_over() { [ "$(grep -c clicked "$work/sway/hand.out")" -gt "$1" ]; }
 
-sway_section

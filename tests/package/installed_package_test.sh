@@ -146,7 +146,7 @@ check "no kivra directory left in the runtime directory" test -z "$left_by_kivra
 stop_started
 
 # --- the window on headless sway, as a native Wayland client -------------------
-source "$top/tests/package/installed_on_sway.sh"
+source "$top/tests/package/installed_on_sway.sh"; sway_section
 
 # --- purge ---------------------------------------------------------------------
 purge_deb() { $SUDO apt-get purge -y -qq kivra >"$work/purge.log" 2>&1; }
