@@ -74,7 +74,10 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
 }
 
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  WhenInFront([this, utf8] { inner_.SetTextUtf8(utf8); }, true);
+  WhenInFront([this, utf8] {
+    watch_->clearing = false;  // what comes after ours is someone else's
+    inner_.SetTextUtf8(utf8);
+  }, true);
 }
 
 void WaylandClipboard::Clear() {
@@ -85,7 +88,10 @@ void WaylandClipboard::Clear() {
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
-  WhenInFront([this, formats] { inner_.SetFormats(formats); }, !formats.empty());
+  WhenInFront([this, formats] {
+    watch_->clearing = false;
+    inner_.SetFormats(formats);
+  }, !formats.empty());
 }
 
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }

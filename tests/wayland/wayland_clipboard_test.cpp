@@ -94,18 +94,23 @@ class WaylandClipboardTest : public ::testing::Test {
   }
 };
 
-// An operation empties the clipboard, marks it as its own and then stops:
-// the user's text must come back, however late the compositor's notices of
-// the emptying arrive; a copy made elsewhere meanwhile must be left alone.
+// An operation empties the clipboard (and may put its own text there), marks
+// it as its own and then ends: the user's text must come back, however late
+// the compositor's notices of the emptying arrive; a copy made elsewhere
+// meanwhile must be left alone.
 TEST_F(WaylandClipboardTest, TheKeeperGivesBackWhatOnlyKivraChanged) {
   struct Case {
     const char* what;
+    const char* ownText;          // what Kivra puts on it after emptying (a jump's heading)
     const char* copiedMeanwhile;  // nullptr: nobody else copied
     const char* expected;
   };
   const Case cases[] = {
-      {"emptied by Kivra alone", nullptr, "the user's own text: 利用者の文"},
-      {"another program copied after Kivra", "copied meanwhile", "copied meanwhile"},
+      {"emptied by Kivra alone", nullptr, nullptr, "the user's own text: 利用者の文"},
+      {"another program copied after Kivra", nullptr, "copied meanwhile", "copied meanwhile"},
+      {"Kivra's heading alone", "## 見出し", nullptr, "the user's own text: 利用者の文"},
+      {"another program copied after Kivra's heading", "## 見出し", "copied meanwhile",
+       "copied meanwhile"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +125,10 @@ TEST_F(WaylandClipboardTest, TheKeeperGivesBackWhatOnlyKivraChanged) {
       ClipboardKeeper keeper(clipboard);
       clipboard.Clear();
       keeper.MarkOurs();
+      if (c.ownText != nullptr) {
+        clipboard.SetTextUtf8(c.ownText);
+        keeper.MarkOurs();
+      }
       // The operation runs; the compositor's notices come in meanwhile.
       Pump(300);
       if (c.copiedMeanwhile != nullptr) CopiedElsewhere(c.copiedMeanwhile);
