@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QObject>
 
 namespace kivra {
@@ -15,6 +16,13 @@ class WaylandClipboard::Watch : public QObject {
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
       ++notices;
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
+      // Our own emptying is told twice: at once, while Qt still shows the
+      // offer that was there, and once the compositor has taken it, empty.
+      // Neither is a change by someone else.
+      if (clearing) {
+        if (Empty(*clipboard)) clearing = false;
+        return;
+      }
       ++changes;
       pending = nullptr;  // someone else's copy wins over what we meant to put back
     });
@@ -25,8 +33,13 @@ class WaylandClipboard::Watch : public QObject {
       change();
     });
   }
+  static bool Empty(QClipboard& clipboard) {
+    const QMimeData* data = clipboard.mimeData();
+    return data == nullptr || data->formats().isEmpty();
+  }
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
+  bool clearing = false;  // our Clear is not yet back from the compositor
   std::function<void()> pending;
 };
 
@@ -61,15 +74,24 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
 }
 
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  WhenInFront([this, utf8] { inner_.SetTextUtf8(utf8); }, true);
+  WhenInFront([this, utf8] {
+    watch_->clearing = false;  // what comes after ours is someone else's
+    inner_.SetTextUtf8(utf8);
+  }, true);
 }
 
 void WaylandClipboard::Clear() {
-  WhenInFront([this] { inner_.Clear(); }, false);
+  WhenInFront([this] {
+    watch_->clearing = true;
+    inner_.Clear();
+  }, false);
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
-  WhenInFront([this, formats] { inner_.SetFormats(formats); }, !formats.empty());
+  WhenInFront([this, formats] {
+    watch_->clearing = false;
+    inner_.SetFormats(formats);
+  }, !formats.empty());
 }
 
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }

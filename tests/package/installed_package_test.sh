@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: builds it, installs it with apt-get,
 # runs the installed Kivra as an ordinary (non-root) user on a private Xvfb
 # with openbox, outlines the clipboard's text, runs the installed
-# kivra-outline without --system-file, then purges the package.
+# kivra-outline without --system-file, drives Mousepad from the installed
+# Kivra on headless sway (installed_on_sway.sh), then purges the package.
 # Needs root (or sudo). Ends with a line in ctest's form for the tally:
 #   "N% tests passed, F tests failed out of T".
 set -uo pipefail
@@ -143,6 +144,9 @@ left_by_kivra=$($SUDO find "$runtime" -mindepth 1 -name 'kivra*' 2>/dev/null)
 check "no kivra directory left in the runtime directory" test -z "$left_by_kivra"
 
 stop_started
+
+# --- the window on headless sway, as a native Wayland client -------------------
+source "$top/tests/package/installed_on_sway.sh"; sway_section
 
 # --- purge ---------------------------------------------------------------------
 purge_deb() { $SUDO apt-get purge -y -qq kivra >"$work/purge.log" 2>&1; }
