@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,11 +17,11 @@ class WaylandClipboard::Watch : public QObject {
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
       ++notices;
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
-      // Our own emptying is told twice: at once, while Qt still shows the
-      // offer that was there, and once the compositor has taken it, empty.
-      // Neither is a change by someone else.
-      if (clearing) {
-        if (Empty(*clipboard)) clearing = false;
+      if (insideOurs) return;  // Qt tells of our own change at once
+      // Our emptying comes back from the compositor later, empty, possibly
+      // after what we put there next: no change by someone else either.
+      if (clearsUnconfirmed > 0 && Empty(*clipboard)) {
+        --clearsUnconfirmed;
         return;
       }
       ++changes;
@@ -31,7 +32,25 @@ class WaylandClipboard::Watch : public QObject {
       auto change = std::move(pending);
       pending = nullptr;
       change();
+      // GNOME's compositor takes a clipboard only with the serial of an
+      // input event newer than the clipboard's own, and drops it silently
+      // otherwise; a window brought forward without input (by the shell,
+      // Alt+Tab) has no such serial yet. So the change is made again at
+      // the user's first key or click here, unless someone else has copied
+      // meanwhile. Made twice it is the same clipboard.
+      again = std::move(change);
+      changesBeforeAgain = changes;
     });
+    qGuiApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (again && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+                  event->type() == QEvent::TouchBegin)) {
+      auto change = std::move(again);
+      again = nullptr;
+      if (changes == changesBeforeAgain) change();
+    }
+    return QObject::eventFilter(watched, event);
   }
   static bool Empty(QClipboard& clipboard) {
     const QMimeData* data = clipboard.mimeData();
@@ -39,8 +58,11 @@ class WaylandClipboard::Watch : public QObject {
   }
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
-  bool clearing = false;  // our Clear is not yet back from the compositor
+  bool insideOurs = false;     // one of our own changes is being made
+  int clearsUnconfirmed = 0;   // our emptyings not yet back from the compositor
   std::function<void()> pending;
+  std::function<void()> again;  // made once more at the next input
+  uint64_t changesBeforeAgain = 0;
 };
 
 namespace {
@@ -52,6 +74,7 @@ WaylandClipboard::WaylandClipboard() : watch_(std::make_unique<Watch>()) {}
 WaylandClipboard::~WaylandClipboard() = default;
 
 void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
+  watch_->again = nullptr;  // a newer change of ours supersedes it
   if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
     watch_->pending = nullptr;
     if (!settle) {
@@ -73,25 +96,25 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
   }
 }
 
+void WaylandClipboard::Ours(const std::function<void()>& change) {
+  watch_->insideOurs = true;
+  change();
+  watch_->insideOurs = false;
+}
+
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  WhenInFront([this, utf8] {
-    watch_->clearing = false;  // what comes after ours is someone else's
-    inner_.SetTextUtf8(utf8);
-  }, true);
+  WhenInFront([this, utf8] { Ours([&] { inner_.SetTextUtf8(utf8); }); }, true);
 }
 
 void WaylandClipboard::Clear() {
   WhenInFront([this] {
-    watch_->clearing = true;
-    inner_.Clear();
+    Ours([&] { inner_.Clear(); });
+    ++watch_->clearsUnconfirmed;
   }, false);
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
-  WhenInFront([this, formats] {
-    watch_->clearing = false;
-    inner_.SetFormats(formats);
-  }, !formats.empty());
+  WhenInFront([this, formats] { Ours([&] { inner_.SetFormats(formats); }); }, !formats.empty());
 }
 
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }
