@@ -36,6 +36,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <chrono>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
@@ -223,6 +226,34 @@ void ExtractInto(OutlineModel& m, const Document& document) {
   RunExtraction(m, g->markdown.Memo1, document, messages);
 }
 
+// A command's exit status, run while Kivra's events keep flowing.
+int RunPumping(const std::string& command) {
+  auto result = std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) g->waiter.Wait(5);
+  return result.get();
+}
+
+// Pings `window` (_NET_WM_PING) through the user's connection: a Qt
+// application answers once it has handled every event sent to it before.
+// The time of the answer, or nothing.
+std::optional<double> PingAnswered(WindowId window) {
+  static long token = 0x20000000L;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = static_cast<Window>(window);
+  e.xclient.message_type = XInternAtom(g->hand, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(g->hand, "_NET_WM_PING", False));
+  e.xclient.data.l[1] = ++token;
+  e.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(g->hand, static_cast<Window>(window), False, NoEventMask, &e);
+  XFlush(g->hand);
+  double at = 0;
+  WaitFor([&] { return (at = g->watch->PongAt(e.xclient.data.l[1])) != 0; }, 3000);
+  if (at == 0) return std::nullopt;
+  return at;
+}
+
 // ---------------------------------------------------------------- caret observers
 
 class CaretObserver {
@@ -349,6 +380,11 @@ const e2e::EditorRow* RowNamed(const std::string& name) {
 }
 
 bool CaretByTitle(const std::string& editor) { return editor == "gvim" || editor == "emacs"; }
+// The Qt editors: the time is when the editor answers a ping sent after the
+// last key (Qt handles its events in order), the line is read by a marker.
+bool CaretByMarker(const std::string& editor) {
+  return editor == "kwrite" || editor == "kate" || editor == "featherpad";
+}
 
 // The editor on `path`; with its accessibility bridge on for the jumps
 // (the session turns it off for everything else).
@@ -457,8 +493,29 @@ struct JumpOutcome {
   int line = -1;
 };
 
+// Where the caret of a KDE or Qt editor is, read back as the end-to-end
+// suite does: xdotool types a marker at the start of the caret's line and
+// saves (their AT-SPI bridge, once listened to, slowed KWrite until keys
+// went astray, so it is not used for them).
+int MarkedLine(const e2e::EditorRow& row, const std::string& path, int n) {
+  const std::string marker = "@" + std::to_string(n) + "@";
+  for (const std::string& step : row.markAndSave)
+    if (RunPumping("xdotool " + Replace(step, "{mark}", marker)) != 0) return -1;
+  int line = -1;
+  WaitFor([&] {
+    std::istringstream in(testing::ReadFile(path));
+    int i = 0;
+    for (std::string l; std::getline(in, l); ++i)
+      if (l.rfind(marker, 0) == 0 || l.find(marker) != std::string::npos) line = i;
+    return line >= 0;
+  }, 5000);
+  return line;
+}
+
 JumpOutcome OneJump(const OutlineModel& model, int listRow, int expectedLine, WindowId editorWindow,
-                    CaretObserver& caret, const std::string& target) {
+                    CaretObserver* caret, const std::string& target, const e2e::EditorRow& row,
+                    const std::string& path) {
+  static int marks = 0;
   JumpOutcome out;
   std::vector<int32_t> items;
   for (int k = 1; k <= model.OutlineItemCount; ++k) items.push_back(k);
@@ -471,25 +528,46 @@ JumpOutcome OneJump(const OutlineModel& model, int listRow, int expectedLine, Wi
   JumpContext ctx{*g->desktop, *g->clipboard, g->waiter, messages, g->sysPath, 1000};
   const double t0 = NowMs();
   JumpToHeading(ctx, ShownRows(model, items, false), listRow, JumpTargetNamed(target), target);
+  if (caret == nullptr) {
+    // The keys are handled, the search included, once the editor answers.
+    if (const std::optional<double> at = PingAnswered(editorWindow)) out.caretMs = *at - t0;
+    for (const XWatch::Active& a : g->watch->ActiveSince(t0))
+      if (a.window == editorWindow && !out.activeMs) out.activeMs = a.ms - t0;
+    out.line = MarkedLine(row, path, ++marks);
+    out.landed = out.line == expectedLine && messages.shown.empty();
+    if (!out.landed)
+      std::printf("    marked line %d%s%s\n", out.line, messages.shown.empty() ? "" : "; message: ",
+                  messages.shown.empty() ? "" : messages.shown[0].utf8.c_str());
+    return out;
+  }
+  CaretObserver& caretRef = *caret;
   // The editor may still be taking the pasted heading: Kivra keeps serving.
   WaitFor([&] {
-    for (const auto& [ms, line] : caret.Since(t0))
+    for (const auto& [ms, line] : caretRef.Since(t0))
       if (line == expectedLine) return true;
     return false;
   }, 3000);
   // Settled: no caret move for 300 ms.
   double last = t0;
   WaitFor([&] {
-    const auto seen = caret.Since(t0);
+    const auto seen = caretRef.Since(t0);
     if (!seen.empty()) last = seen.back().first;
     return NowMs() - last > 300;
   }, 3000);
-  for (const auto& [ms, line] : caret.Since(t0))
+  for (const auto& [ms, line] : caretRef.Since(t0))
     if (line == expectedLine && !out.caretMs) out.caretMs = ms - t0;
   for (const XWatch::Active& a : g->watch->ActiveSince(t0))
     if (a.window == editorWindow && !out.activeMs) out.activeMs = a.ms - t0;
-  out.line = caret.LineNow();
+  out.line = caretRef.LineNow();
   out.landed = out.line == expectedLine && messages.shown.empty();
+  if (!out.landed) {
+    std::string seen;
+    for (const auto& [ms, line] : caretRef.Since(t0))
+      seen += " " + std::to_string(static_cast<int>(ms - t0)) + "ms:" + std::to_string(line);
+    std::printf("    caret seen:%s; now on %d%s%s\n", seen.c_str(), out.line,
+                messages.shown.empty() ? "" : "; message: ",
+                messages.shown.empty() ? "" : messages.shown[0].utf8.c_str());
+  }
   return out;
 }
 
@@ -498,7 +576,8 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   const std::string path = g->session->Home() + "/" + name;
   WriteFile(path, kJumpDocument);
   const bool byTitle = CaretByTitle(row.name);
-  const pid_t editor = LaunchEditor(row, path, !byTitle);
+  const bool byMarker = CaretByMarker(row.name);
+  const pid_t editor = LaunchEditor(row, path, !byTitle && !byMarker);
   const WindowId window = WaitForEditorWindow(row.name, name, 30000);
   if (window == 0) {
     fig.note += "no window for the jump document; ";
@@ -508,9 +587,9 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   std::unique_ptr<CaretObserver> caret;
   if (byTitle)
     caret = std::make_unique<TitleCaret>(window);
-  else
+  else if (!byMarker)
     caret = AtspiCaret::Start(row.name);
-  if (caret == nullptr) {
+  if (caret == nullptr && !byMarker) {
     fig.note += "no AT-SPI view; ";
     g->session->Stop(editor);
     return;
@@ -530,7 +609,7 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   for (const Case& c : cases) fig.Row(c.what);
   for (int i = 0; i < g->options.runs; ++i) {
     for (const Case& c : cases) {
-      const JumpOutcome o = OneJump(model, c.listRow, c.line, window, *caret, target);
+      const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target, row, path);
       fig.Row(c.what).Add(o.caretMs, o.landed);
       active.Add(o.activeMs, o.activeMs.has_value());
       if (!o.landed) std::printf("  %s %s run %d: caret on line %d\n", row.name.c_str(), c.what, i, o.line);
@@ -545,7 +624,7 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   Series& inARow = fig.Row("jumps in a row (caret)");
   for (int i = 0; i < g->options.row; ++i) {
     const Case& c = rowCases[i % std::size(rowCases)];
-    const JumpOutcome o = OneJump(model, c.listRow, c.line, window, *caret, target);
+    const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target, row, path);
     inARow.Add(o.caretMs, o.landed);
     if (!o.landed) std::printf("  %s in a row %d: line %d, caret on line %d\n", row.name.c_str(), i, c.line, o.line);
   }

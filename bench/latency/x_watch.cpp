@@ -51,7 +51,8 @@ bool XWatch::Start(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr || pipe(wake_) != 0) return false;
   dpy_ = d;
-  XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+  // Ping answers go to the root for its substructure (GTK) or structure (Qt).
+  XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
   XFlush(d);
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -76,6 +77,8 @@ void XWatch::Run() {
   const Atom activeAtom = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
   Window followed = 0;
   const auto title = [&](Window w) {
     std::string t = Utf8Property(d, w, netName, utf8);
@@ -97,6 +100,12 @@ void XWatch::Run() {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == protocols &&
+          static_cast<Atom>(e.xclient.data.l[0]) == ping) {
+        std::lock_guard lock(mutex_);
+        pongs_.push_back({e.xclient.data.l[1], ms});
+        continue;
+      }
       if (e.type != PropertyNotify) continue;
       const XPropertyEvent& p = e.xproperty;
       if (p.window == DefaultRootWindow(d) && p.atom == activeAtom) {
@@ -127,6 +136,13 @@ std::vector<XWatch::Title> XWatch::TitlesSince(double ms) {
   for (const Title& t : titles_)
     if (t.ms >= ms) out.push_back(t);
   return out;
+}
+
+double XWatch::PongAt(long token) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [t, ms] : pongs_)
+    if (t == token) return ms;
+  return 0;
 }
 
 std::string XWatch::LastTitle() {

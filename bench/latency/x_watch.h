@@ -38,6 +38,8 @@ class XWatch {
   void FollowTitle(uint64_t window);
 
   std::vector<Active> ActiveSince(double ms);
+  // When the answer to the ping with this token was heard (0: not yet).
+  double PongAt(long token);
   std::vector<Title> TitlesSince(double ms);
   std::string LastTitle();
 
@@ -50,6 +52,7 @@ class XWatch {
   std::mutex mutex_;
   std::vector<Active> active_;
   std::vector<Title> titles_;
+  std::vector<std::pair<long, double>> pongs_;
   std::string lastTitle_;
 };
 
