@@ -16,9 +16,11 @@
 // and how many jumps in a row (--row, 50) landed. Nothing is asserted.
 //
 // The caret is watched by observers that ask the editor nothing while it
-// works: AT-SPI caret events (caret_watch.py, the editor's accessibility
-// bridge turned on), and for gVim and Emacs, which have none, the window
-// title, which their startup files in the private HOME make show the line.
+// works: AT-SPI caret events for the GTK editors (caret_watch.py, their
+// accessibility bridge turned on); for gVim and Emacs, which have none, the
+// window title, which their startup files in the private HOME make show the
+// line; for the Qt editors the answer to a ping sent after the last key, the
+// line then read from a copy of the text up to the caret.
 #include <QGuiApplication>
 #include <QRasterWindow>
 
@@ -381,8 +383,8 @@ const e2e::EditorRow* RowNamed(const std::string& name) {
 
 bool CaretByTitle(const std::string& editor) { return editor == "gvim" || editor == "emacs"; }
 // The Qt editors: the time is when the editor answers a ping sent after the
-// last key (Qt handles its events in order), the line is read by a marker.
-bool CaretByMarker(const std::string& editor) {
+// last key (Qt handles its events in order); the line is read from a copy.
+bool CaretByPing(const std::string& editor) {
   return editor == "kwrite" || editor == "kate" || editor == "featherpad";
 }
 
@@ -493,29 +495,27 @@ struct JumpOutcome {
   int line = -1;
 };
 
-// Where the caret of a KDE or Qt editor is, read back as the end-to-end
-// suite does: xdotool types a marker at the start of the caret's line and
-// saves (their AT-SPI bridge, once listened to, slowed KWrite until keys
-// went astray, so it is not used for them).
-int MarkedLine(const e2e::EditorRow& row, const std::string& path, int n) {
-  const std::string marker = "@" + std::to_string(n) + "@";
-  for (const std::string& step : row.markAndSave)
-    if (RunPumping("xdotool " + Replace(step, "{mark}", marker)) != 0) return -1;
-  int line = -1;
+// Where the caret of a Qt editor is, read back without changing the
+// document: xdotool selects from the caret to the top and copies, and the
+// lines of the copy are counted. (Their AT-SPI bridge, once listened to,
+// slowed KWrite until its keys went astray; a marker typed at the caret, as
+// the end-to-end suite does it, broke a heading of the document within 50
+// jumps.) The next jump's to-the-top script ends the selection.
+int CopiedLine() {
+  g->clipboard->Clear();
+  if (RunPumping("xdotool key --clearmodifiers ctrl+shift+Home ctrl+c") != 0) return -1;
+  std::string text;
   WaitFor([&] {
-    std::istringstream in(testing::ReadFile(path));
-    int i = 0;
-    for (std::string l; std::getline(in, l); ++i)
-      if (l.rfind(marker, 0) == 0 || l.find(marker) != std::string::npos) line = i;
-    return line >= 0;
+    if (g->clipboard->OwnerStamp() == 0 || !g->clipboard->HasText()) return false;
+    text = g->clipboard->TextUtf8();
+    return true;
   }, 5000);
-  return line;
+  if (text.empty()) return -1;
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 JumpOutcome OneJump(const OutlineModel& model, int listRow, int expectedLine, WindowId editorWindow,
-                    CaretObserver* caret, const std::string& target, const e2e::EditorRow& row,
-                    const std::string& path) {
-  static int marks = 0;
+                    CaretObserver* caret, const std::string& target) {
   JumpOutcome out;
   std::vector<int32_t> items;
   for (int k = 1; k <= model.OutlineItemCount; ++k) items.push_back(k);
@@ -533,10 +533,10 @@ JumpOutcome OneJump(const OutlineModel& model, int listRow, int expectedLine, Wi
     if (const std::optional<double> at = PingAnswered(editorWindow)) out.caretMs = *at - t0;
     for (const XWatch::Active& a : g->watch->ActiveSince(t0))
       if (a.window == editorWindow && !out.activeMs) out.activeMs = a.ms - t0;
-    out.line = MarkedLine(row, path, ++marks);
+    out.line = CopiedLine();
     out.landed = out.line == expectedLine && messages.shown.empty();
     if (!out.landed)
-      std::printf("    marked line %d%s%s\n", out.line, messages.shown.empty() ? "" : "; message: ",
+      std::printf("    copied up to line %d%s%s\n", out.line, messages.shown.empty() ? "" : "; message: ",
                   messages.shown.empty() ? "" : messages.shown[0].utf8.c_str());
     return out;
   }
@@ -576,8 +576,8 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   const std::string path = g->session->Home() + "/" + name;
   WriteFile(path, kJumpDocument);
   const bool byTitle = CaretByTitle(row.name);
-  const bool byMarker = CaretByMarker(row.name);
-  const pid_t editor = LaunchEditor(row, path, !byTitle && !byMarker);
+  const bool byPing = CaretByPing(row.name);
+  const pid_t editor = LaunchEditor(row, path, !byTitle && !byPing);
   const WindowId window = WaitForEditorWindow(row.name, name, 30000);
   if (window == 0) {
     fig.note += "no window for the jump document; ";
@@ -587,9 +587,9 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   std::unique_ptr<CaretObserver> caret;
   if (byTitle)
     caret = std::make_unique<TitleCaret>(window);
-  else if (!byMarker)
+  else if (!byPing)
     caret = AtspiCaret::Start(row.name);
-  if (caret == nullptr && !byMarker) {
+  if (caret == nullptr && !byPing) {
     fig.note += "no AT-SPI view; ";
     g->session->Stop(editor);
     return;
@@ -609,7 +609,7 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   for (const Case& c : cases) fig.Row(c.what);
   for (int i = 0; i < g->options.runs; ++i) {
     for (const Case& c : cases) {
-      const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target, row, path);
+      const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target);
       fig.Row(c.what).Add(o.caretMs, o.landed);
       active.Add(o.activeMs, o.activeMs.has_value());
       if (!o.landed) std::printf("  %s %s run %d: caret on line %d\n", row.name.c_str(), c.what, i, o.line);
@@ -624,7 +624,7 @@ void MeasureJumps(const e2e::EditorRow& row, EditorFigures& fig) {
   Series& inARow = fig.Row("jumps in a row (caret)");
   for (int i = 0; i < g->options.row; ++i) {
     const Case& c = rowCases[i % std::size(rowCases)];
-    const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target, row, path);
+    const JumpOutcome o = OneJump(model, c.listRow, c.line, window, caret.get(), target);
     inARow.Add(o.caretMs, o.landed);
     if (!o.landed) std::printf("  %s in a row %d: line %d, caret on line %d\n", row.name.c_str(), i, c.line, o.line);
   }
