@@ -89,7 +89,6 @@ void Keyboard::KeyUp(uint8_t virtualKey) {
   // key, and a kill during the pause leaves no modifier down.
   if (IsChordKey(virtualKey)) {
     pausePending_ = true;
-    requestsAtChord_ = SeenClipboardRequests().any;
     contentAtChord_ = SeenClipboardRequests().content;
   }
   const auto borrowed = borrowed_.find(virtualKey);
@@ -260,18 +259,20 @@ bool Keyboard::SettleAfterChord() {
     active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
   if (data != nullptr) XFree(data);
   if (active == 0 || !AnswersPing(active)) return false;
-  // Two answers: the first may come while the target has only read the
-  // chord; by the second it has handled it and sent what it asked for then.
-  if (!Ping(active) || !Ping(active)) return true;  // busy: it had the time
+  // Several answers: the first may come while the target has only read the
+  // chord; by the last it has handled it and sent what it asked for then.
+  for (int i = 0; i < kPingsAfterChord; ++i)
+    if (!Ping(active)) return true;  // busy: it had the time
+  // A paste asks for the content (a GTK entry asks for UTF8_STRING at
+  // once); a request for the formats alone is no paste: pluma asks for them
+  // whenever the clipboard changes owner, to update its Paste menu. A
+  // request counted here has been answered (see SeenClipboardRequests), and
+  // the answer reaches the server before the next key.
   ClipboardRequests& requests = SeenClipboardRequests();
   if (requests.flush) requests.flush();
   const int64_t lookEnd = SteadyMs() + kRequestLookMs;
-  while (requests.any == requestsAtChord_ && SteadyMs() < lookEnd) wait_(0);
-  if (requests.any == requestsAtChord_) return true;  // not a paste
-  // A paste: the next key goes once the content has been answered.
-  const int64_t pasteEnd = SteadyMs() + kPasteTimeoutMs;
-  while (requests.content == contentAtChord_ && SteadyMs() < pasteEnd) wait_(0);
-  if (requests.flush) requests.flush();
+  while (requests.content == contentAtChord_ && SteadyMs() < lookEnd) wait_(0);
+  if (requests.content != contentAtChord_ && requests.flush) requests.flush();
   return true;
 }
 

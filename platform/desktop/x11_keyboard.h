@@ -66,8 +66,7 @@ class Keyboard {
   std::map<uint8_t, unsigned> borrowed_;     // virtual key → spare keycode lent to it
   unsigned lentForCharacter_ = 0;            // spare keycode lent to a typed character
   bool pausePending_ = false;                // a chord went out; pause before the next key
-  uint64_t requestsAtChord_ = 0;             // SeenClipboardRequests().any when it did
-  uint64_t contentAtChord_ = 0;              // and .content
+  uint64_t contentAtChord_ = 0;              // SeenClipboardRequests().content when it did
   long pingToken_ = 0;                       // the last ping sent
   long pongToken_ = -1;                      // the last answer heard
   std::map<Window, bool> answersPing_;       // whether a window offers _NET_WM_PING

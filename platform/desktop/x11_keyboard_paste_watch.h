@@ -16,7 +16,9 @@ namespace kivra {
 
 struct ClipboardRequests {
   uint64_t any = 0;      // every request for CLIPBOARD that reached the program
-  uint64_t content = 0;  // those for the content itself (not TARGETS or TIMESTAMP)
+  // Those for the content itself (not TARGETS or TIMESTAMP): a paste. Some
+  // programs ask for the formats whenever the owner changes.
+  uint64_t content = 0;
   // A round trip on the connection that answers them: once it returns, the
   // answers sent so far have reached the X server, before any key sent after.
   // Empty where nobody answers from this process.
