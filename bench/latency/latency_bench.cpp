@@ -641,6 +641,7 @@ void WriteEditorStartupFiles(const std::string& home) {
             "source $VIMRUNTIME/defaults.vim\n"
             "set title titlestring=%t\\ L%l\\ -\\ VIM\n");
   WriteFile(home + "/.emacs",
+            "(setq large-file-warning-threshold nil)\n"  // the 10 MB reading opens unasked
             "(add-hook 'post-command-hook\n"
             "  (lambda () (when (< (buffer-size) 100000)\n"
             "    (set-frame-parameter nil 'title\n"
