@@ -1,6 +1,7 @@
 #include "acquire/acquire_document.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/kivra_error.h"
@@ -56,6 +57,35 @@ bool WaitForClipboardText(AcquireContext& ctx) {
   return ctx.clipboard.HasText();
 }
 
+bool WaitForCopiedText(AcquireContext& ctx, uint64_t ownerBeforeCopy) {
+  const int64_t start = ctx.waiter.NowMs();
+  int64_t nextLook = start;
+  uint64_t ownerLookedAt = ownerBeforeCopy;
+  bool disabled = false, beeped = false;
+  for (;;) {
+    const uint64_t owner = ctx.clipboard.OwnerStamp();
+    const int64_t now = ctx.waiter.NowMs();
+    // The text of an owner is asked for once, and again at every poll: an
+    // owner without text is not asked over and over.
+    if (owner != ownerLookedAt || now >= nextLook) {
+      ownerLookedAt = owner;
+      if (now >= nextLook) nextLook = now + kPollMs;
+      if (ctx.clipboard.HasText()) return true;
+    }
+    const int64_t waited = now - start;
+    if (waited >= kPollLimitMs) return false;
+    if (!disabled && waited >= kPollMs) {
+      ctx.setStartEnabled(false);
+      disabled = true;
+    }
+    if (!beeped && waited >= kBeepAtRound * kPollMs) {
+      ctx.messages.SoundBeep(Beep::Question);
+      beeped = true;
+    }
+    ctx.waiter.Wait(kOwnerWatchMs);
+  }
+}
+
 AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource source,
                               const JumpTarget& target, int32_t& waitTime) {
   const std::string& jumpTargetName = target.Name();
@@ -74,6 +104,7 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource s
     m.TargetWindowTitle = jumpTargetName;
 
     bool readClipboard = targetIsClipboard || source == DocumentSource::Clipboard;
+    std::optional<uint64_t> ownerBeforeCopy;
     if (source == DocumentSource::Application && !targetIsClipboard) {
       AppReadResult app;
       if (ctx.readFromApplication)
@@ -85,11 +116,14 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource s
         return AcquireResult::Failed;
       }
       readClipboard = !app.usedFileOutput;
+      ownerBeforeCopy = app.ownerBeforeCopy;
       if (app.usedFileOutput) m.TempFilePath = app.filePath;
     }
 
     if (readClipboard) {
-      if (!WaitForClipboardText(ctx)) {
+      const bool arrived =
+          ownerBeforeCopy ? WaitForCopiedText(ctx, *ownerBeforeCopy) : WaitForClipboardText(ctx);
+      if (!arrived) {
         Fail(ctx, Msg::kNoClipboardText);
         return AcquireResult::Failed;
       }

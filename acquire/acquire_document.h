@@ -54,6 +54,16 @@ AcquireResult AcquireDocument(AcquireContext& ctx, RunState& m, DocumentSource s
 // tenth round. True when text arrived.
 bool WaitForClipboardText(AcquireContext& ctx);
 
+// The wait for an application's copy: the text is taken as soon as the
+// clipboard's owner is no longer `ownerBeforeCopy` (looked at every
+// kOwnerWatchMs; a question to the display server, not to the application),
+// and looked for every 200 ms as well, for an owner that took the clipboard
+// again under the same stamp. The Start is disabled once the text has not
+// come within 200 ms, the question beep sounds after two seconds, and the
+// wait gives up after ten. True when text arrived.
+inline constexpr int kOwnerWatchMs = 5;
+bool WaitForCopiedText(AcquireContext& ctx, uint64_t ownerBeforeCopy);
+
 // The document file's bytes for a clipboard text: every line break (CR LF,
 // CR, LF) as CR LF, the text left in UTF-8. The document rule reads it as
 // UTF-8 (as code page 932 when it is ASCII alone, which is the same), so a

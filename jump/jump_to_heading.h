@@ -26,9 +26,13 @@ struct JumpContext {
   int32_t WaitTime;  // from the last ReadFromApplication; negative → 0
 };
 
-// Pauses after the to-the-top and the search scripts. They pump events, so
-// the target's paste of the heading is answered meanwhile, and watch the
-// keyboard and the foreground like the keys do.
+// Pauses after the to-the-top and the search scripts: one run of the
+// program's events each (the target's paste of the heading is answered, and
+// the keyboard and the foreground are watched as the keys do), no more. The
+// wait a paste needs is the desktop's, after the chord that pastes (on X11:
+// until the target has fetched the heading); with these at 1 ms every jump
+// of the latency benchmark (bench/latency) and of the end-to-end suites
+// landed in all seven editors of the sample.
 inline constexpr int kAfterHeadScriptMs = 1;
 inline constexpr int kAfterSearchScriptMs = 1;
 

@@ -153,10 +153,9 @@ AppReadResult ReadFromApplication(AppReadContext& ctx, const std::string& JumpTa
   } else {
     ctx.clipboard.Clear();
     if (ctx.clipboardTaken) ctx.clipboardTaken();
+    result.ownerBeforeCopy = ctx.clipboard.OwnerStamp();
     SendKeyScript(gate, selectAllScript);
-    gate.Pause(ctx.waiter, kAfterSelectAllMs);
     SendKeyScript(gate, copyScript);
-    gate.Pause(ctx.waiter, kAfterCopyMs);
     SendKeyScript(gate, "{LEFT}{RIGHT}");
   }
   if (gate.Stopped()) {

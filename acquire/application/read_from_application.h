@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/user_messages.h"
@@ -38,11 +39,17 @@ struct AppReadResult {
   bool usedFileOutput = false;
   int32_t waitTime = 0;
   std::string filePath;  // where the application saved the document (file output)
+  // Select-all and copy: the clipboard's owner once it was emptied, before
+  // the copy; the copy has arrived when the owner is another.
+  std::optional<uint64_t> ownerBeforeCopy = std::nullopt;
 };
 
 // Pauses between the scripts, and the bounds of the waits (all pump events).
-inline constexpr int kAfterSelectAllMs = 10;
-inline constexpr int kAfterCopyMs = 100;
+// The select-all and copy scripts follow each other without a pause: the
+// desktop waits after each chord until the target has handled it, and the
+// copy is awaited as a change of the clipboard's owner (AcquireDocument).
+// Measured with the latency benchmark (bench/latency) on every editor of the
+// sample, documents of 10 KB to 10 MB: every reading complete.
 inline constexpr int kAfterPathMs = 100;
 inline constexpr int kFileWaitRounds = 100, kFileWaitRoundMs = 100, kFileWaitBeepRound = 20;
 // The save dialog must be in front before the path is typed (keys sent

@@ -1,13 +1,17 @@
 #include "platform/desktop/x11_keyboard.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <string>
 
 #include "jString/codec.h"
 #include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11_error_trap.h"
+#include "platform/desktop/x11_keyboard_paste_watch.h"
 
 namespace kivra::x11 {
 namespace {
@@ -40,6 +44,12 @@ Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
   else
     xkbEventBase_ = -1;
+  // A ping's answer is sent to the root window for the clients that listen
+  // to its substructure (GTK) or to its structure (Qt).
+  XWindowAttributes root{};
+  XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
+  XSelectInput(dpy_, DefaultRootWindow(dpy_),
+               root.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
 }
 
 void Keyboard::KeyDown(uint8_t virtualKey) {
@@ -77,7 +87,10 @@ void Keyboard::KeyUp(uint8_t virtualKey) {
   // The pause a chord needs is taken before the next key, once the script
   // has let go of Ctrl and Alt: a key the user types meanwhile stays a plain
   // key, and a kill during the pause leaves no modifier down.
-  if (IsChordKey(virtualKey)) pausePending_ = true;
+  if (IsChordKey(virtualKey)) {
+    pausePending_ = true;
+    contentAtChord_ = SeenClipboardRequests().content;
+  }
   const auto borrowed = borrowed_.find(virtualKey);
   if (borrowed != borrowed_.end() && pressed_[kc] == 0) {
     wait_(kRemapHoldMs);
@@ -177,6 +190,10 @@ void Keyboard::HandlePendingEvents() {
       keymap_.Invalidate();
     } else if (xkbEventBase_ >= 0 && e.type == xkbEventBase_) {
       keymap_.Invalidate();
+    } else if (e.type == ClientMessage && e.xclient.format == 32 &&
+               e.xclient.message_type == XInternAtom(dpy_, "WM_PROTOCOLS", False) &&
+               static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(dpy_, "_NET_WM_PING", False)) {
+      pongToken_ = e.xclient.data.l[1];
     }
   }
 }
@@ -213,12 +230,92 @@ bool Keyboard::ModifierDown() {
   return false;
 }
 
-// A chord's pause, once no Ctrl or Alt of ours is down; a group under a
+namespace {
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// A chord's wait, once no Ctrl or Alt of ours is down; a group under a
 // modifier (^(ab)) goes on without it.
 void Keyboard::TakePendingPause() {
   if (!pausePending_ || ModifierDown()) return;
   pausePending_ = false;
-  wait_(kChordPauseMs);
+  if (!SettleAfterChord()) wait_(kChordPauseMs);
+}
+
+bool Keyboard::SettleAfterChord() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window active = 0;
+  if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False),
+                         0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && count == 1 && format == 32)
+    active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data != nullptr) XFree(data);
+  if (active == 0 || !AnswersPing(active)) return false;
+  // Several answers: the first may come while the target has only read the
+  // chord; by the last it has handled it and sent what it asked for then.
+  for (int i = 0; i < kPingsAfterChord; ++i)
+    if (!Ping(active)) return true;  // busy: it had the time
+  // A paste asks for the content (a GTK entry asks for UTF8_STRING at
+  // once); a request for the formats alone is no paste: pluma asks for them
+  // whenever the clipboard changes owner, to update its Paste menu. A
+  // request counted here has been answered (see SeenClipboardRequests), and
+  // the answer reaches the server before the next key.
+  ClipboardRequests& requests = SeenClipboardRequests();
+  if (requests.flush) requests.flush();
+  const int64_t lookEnd = SteadyMs() + kRequestLookMs;
+  while (requests.content == contentAtChord_ && SteadyMs() < lookEnd) wait_(0);
+  if (requests.content != contentAtChord_ && requests.flush) requests.flush();
+  return true;
+}
+
+bool Keyboard::AnswersPing(Window target) {
+  const auto known = answersPing_.find(target);
+  if (known != answersPing_.end()) return known->second;
+  Atom* protocols = nullptr;
+  int count = 0;
+  bool answers = false;
+  const Atom ping = XInternAtom(dpy_, "_NET_WM_PING", False);
+  ErrorTrap trap(dpy_);  // the window may be gone already
+  if (XGetWMProtocols(dpy_, target, &protocols, &count) != 0) {
+    for (int i = 0; i < count; ++i) answers = answers || protocols[i] == ping;
+    XFree(protocols);
+  }
+  if (trap.Failed()) return false;
+  answersPing_[target] = answers;
+  return answers;
+}
+
+// Sends _NET_WM_PING to the target and lets the program's events run until
+// it answers; false when no answer came within kPingTimeoutMs.
+bool Keyboard::Ping(Window target) {
+  const long token = ++pingToken_;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "_NET_WM_PING", False));
+  // Not a server time: the window manager, which hears every answer too,
+  // matches its own pings by theirs and ignores ours.
+  e.xclient.data.l[1] = 0x40000000L + (token & 0x3FFFFFFFL);
+  e.xclient.data.l[2] = static_cast<long>(target);
+  {
+    ErrorTrap trap(dpy_);
+    XSendEvent(dpy_, target, False, NoEventMask, &e);
+    if (trap.Failed()) return false;  // gone: nobody will answer
+  }
+  const long expected = e.xclient.data.l[1];
+  const int64_t end = SteadyMs() + kPingTimeoutMs;
+  while (pongToken_ != expected && SteadyMs() < end) wait_(0);
+  return pongToken_ == expected;
 }
 
 // A key released while Ctrl or Alt is held is a command to the target

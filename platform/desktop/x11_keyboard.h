@@ -45,6 +45,11 @@ class Keyboard {
   bool IsChordKey(uint8_t virtualKey);
   bool ModifierDown();
   void TakePendingPause();
+  // Waits until the active window has handled the chord sent last (see
+  // kPingTimeoutMs); false when it answers no ping.
+  bool SettleAfterChord();
+  bool Ping(Window target);
+  bool AnswersPing(Window target);
   bool Press(unsigned keycode);
   unsigned BorrowKeycode(uint8_t virtualKey);
   void LendKeycode(unsigned keycode, KeySymbol sym);
@@ -61,6 +66,10 @@ class Keyboard {
   std::map<uint8_t, unsigned> borrowed_;     // virtual key → spare keycode lent to it
   unsigned lentForCharacter_ = 0;            // spare keycode lent to a typed character
   bool pausePending_ = false;                // a chord went out; pause before the next key
+  uint64_t contentAtChord_ = 0;              // SeenClipboardRequests().content when it did
+  long pingToken_ = 0;                       // the last ping sent
+  long pongToken_ = -1;                      // the last answer heard
+  std::map<Window, bool> answersPing_;       // whether a window offers _NET_WM_PING
   KeyboardJournal journal_;
   LentKeys lent_;                            // what the journal says now
   std::function<bool()> pressCheck_;

@@ -25,7 +25,9 @@ namespace kivra::gnome {
 inline constexpr int kKeyEventPauseMs = 20;
 // After a chord (a key released while Ctrl or Alt is held): a paste asks the
 // clipboard's owner, often Kivra itself, and the next keys must not overtake
-// the pasted text.
+// the pasted text. 50 ms is the X11 driver's old pause (mousepad: none of
+// eight jumps landed without it), the pacing the GNOME suites with IBus and
+// GTK editors were measured with; it stays fixed here.
 inline constexpr int kChordPauseMs = 50;
 
 class MutterKeyboard {

@@ -23,7 +23,9 @@ struct org_kde_kwin_fake_input;
 namespace kivra::kwin {
 
 // As on the other Wayland drivers: a paste asks the clipboard's owner (often
-// Kivra itself), and the keys after a chord must not overtake it.
+// Kivra itself), and the keys after a chord must not overtake it. 50 ms is
+// the X11 driver's old pause (mousepad: none of eight jumps landed without
+// it), the pacing the KWin suites were measured with; it stays fixed here.
 inline constexpr int kChordPauseMs = 50;
 
 class FakeInputKeyboard {

@@ -4,4 +4,6 @@ namespace kivra {
 
 std::optional<uint64_t> ClipboardSelectionOwner() { return std::nullopt; }
 
+void WatchClipboardRequests() {}
+
 }  // namespace kivra

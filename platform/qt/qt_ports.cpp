@@ -23,7 +23,7 @@ class QtClipboard::Watch : public QObject {
   uint64_t changes = 0;
 };
 
-QtClipboard::QtClipboard() : watch_(new Watch) {}
+QtClipboard::QtClipboard() : watch_(new Watch) { WatchClipboardRequests(); }
 QtClipboard::~QtClipboard() { delete watch_; }
 
 std::vector<std::string> QtClipboard::Formats() {
@@ -73,7 +73,14 @@ void QtClipboard::SetTextUtf8(const std::string& utf8) {
   QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
-void QtClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
+void QtClipboard::Clear() {
+  // Qt empties only a clipboard it owns itself; another program's is taken
+  // first, so that the clipboard is empty for everyone and the next owner,
+  // even the same window again, is a change of owner.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->ownsClipboard()) clipboard->setMimeData(new QMimeData);
+  clipboard->clear();
+}
 
 void QtWaiter::Wait(int ms) {
   if (ms <= 0) {

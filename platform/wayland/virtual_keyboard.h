@@ -21,7 +21,10 @@ namespace kivra::wayland {
 // After each chord (a key released while Ctrl or Alt is held) the program's
 // events run for a moment before the next key: a paste asks the clipboard's
 // owner, often Kivra itself, and the keys after it must not overtake the
-// pasted text (as on X11).
+// pasted text. 50 ms is the X11 driver's old pause (mousepad: none of eight
+// jumps landed without it), kept as the pacing the sway suites were measured
+// with; unlike X11 this driver cannot ask the target whether it has handled
+// the chord, so the pause stays fixed.
 inline constexpr int kChordPauseMs = 50;
 // Every key event is followed by a short pause in which the program's
 // events run: GTK editors handle a pasted search text asynchronously, and a

@@ -162,6 +162,79 @@ TEST_F(AcquireTest, ApplicationSourceDrivesTheTargetAndThenReadsTheClipboard) {
   EXPECT_EQ(ReadAll(TempFile()), "text copied by the editor");
 }
 
+// The copy of a reading by select-all is awaited as a change of the
+// clipboard's owner: taken at the first look after it, not at a fixed time.
+TEST_F(AcquireTest, ApplicationCopyIsTakenOnceTheClipboardChangesOwner) {
+  struct Case {
+    int64_t copiedAt;  // when the application takes the clipboard
+    bool startDisabled;
+  };
+  const Case cases[] = {{0, false}, {15, false}, {450, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copiedAt);
+    clipboard.Clear();
+    appOutcome = {true, false, 1000, "", clipboard.OwnerStamp()};
+    waiter.now = 0;
+    waiter.waits.clear();
+    startEnabled.clear();
+    clipboard.reads = 0;
+    bool copied = false;
+    const auto copy = [&](int64_t now) {
+      if (!copied && now >= c.copiedAt) {
+        clipboard.SetTextUtf8("copied by the editor\n");
+        copied = true;
+      }
+    };
+    copy(0);  // a copy that was done before Kivra came back
+    waiter.onWait = copy;
+    EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
+    EXPECT_EQ(waiter.now, c.copiedAt);
+    for (int w : waiter.waits) EXPECT_EQ(w, kOwnerWatchMs);
+    EXPECT_EQ(startEnabled, c.startDisabled ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_TRUE(sink.beeps.empty());
+    EXPECT_EQ(ReadAll(TempFile()), "copied by the editor\r\n");
+  }
+}
+
+// An owner that takes the clipboard again under the same stamp is still
+// found, by the poll every 200 ms.
+TEST_F(AcquireTest, ApplicationCopyWithoutAnOwnerChangeIsFoundByThePoll) {
+  clipboard.Clear();
+  appOutcome = {true, false, 1000, "", clipboard.OwnerStamp()};
+  waiter.onWait = [&](int64_t now) {
+    if (now >= 300) {
+      clipboard.hasText = true;  // no change of owner
+      clipboard.text = "same owner";
+    }
+  };
+  EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Ready);
+  EXPECT_EQ(waiter.now, 400);
+  EXPECT_EQ(clipboard.reads, 3);  // at 0, 200 and 400 ms: not at every look
+  EXPECT_EQ(ReadAll(TempFile()), "same owner");
+}
+
+// A copy that never comes: the deadline ends the wait with the message,
+// after the beep at two seconds; an owner without text (another program's
+// image) is asked once, not at every look.
+TEST_F(AcquireTest, ApplicationCopyThatNeverComesEndsWithTheMessage) {
+  clipboard.Clear();
+  appOutcome = {true, false, 1000, "", clipboard.OwnerStamp()};
+  int64_t beepAt = -1;
+  sink.onBeep = [&](Beep) { beepAt = waiter.now; };
+  waiter.onWait = [&](int64_t now) {
+    if (now == 50) clipboard.TakeByOther({{"image/png", "\x89PNG"}});
+  };
+  EXPECT_EQ(Acquire("アプリケーション", "エディタ"), AcquireResult::Failed);
+  EXPECT_EQ(waiter.now, 10000);
+  EXPECT_EQ(sink.beeps, std::vector<Beep>{Beep::Question});
+  EXPECT_EQ(beepAt, 2000);
+  ASSERT_EQ(sink.Texts(), std::vector<std::string>{kNoClipboardText});
+  EXPECT_EQ(sink.shown[0].mode, Topmost::Suspend);
+  EXPECT_EQ(startEnabled, (std::vector<bool>{false, true}));
+  EXPECT_LE(clipboard.reads, 52);  // every 200 ms, and once for the new owner
+  EXPECT_FALSE(fs::exists(TempFile()));
+}
+
 TEST_F(AcquireTest, ApplicationThatSavedTheFileItselfLeavesTheClipboardAlone) {
   const fs::path saved = dir / "reading-20261216-063000.txt";
   appOutcome = {true, true, 0, saved.string()};

@@ -90,8 +90,10 @@ TEST_F(AppReadTest, SelectAllAndCopyThenKivraComesBack) {
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(r.usedFileOutput);
   EXPECT_EQ(r.waitTime, 1500);
-  EXPECT_EQ(desktop.KeyLog(), "[clear] [clear] " + kCtrlA + " " + Pause(10) + " " + kCtrlC + " " +
-                                  Pause(100) + " " + kLeftRight);
+  // No pause between the scripts: the desktop settles after each chord, and
+  // the copy is awaited as an owner change, from the stamp left by the clear.
+  EXPECT_EQ(desktop.KeyLog(), "[clear] [clear] " + kCtrlA + " " + kCtrlC + " " + kLeftRight);
+  EXPECT_EQ(r.ownerBeforeCopy, std::optional<uint64_t>(clipboard.changes));
   EXPECT_EQ(desktop.frontRequests, (std::vector<WindowId>{app, kivra}));
   EXPECT_EQ(desktop.ForegroundWindow(), kivra);
   EXPECT_TRUE(messages.shown.empty());
@@ -101,7 +103,7 @@ TEST_F(AppReadTest, SelectAllWithoutCopyScriptSendsAnEmptyCopy) {
   const AppReadResult r = Read("NoCopy", "Copier");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(desktop.KeyLog(),
-            "[clear] [clear] " + kCtrlA + " " + Pause(10) + " " + Pause(100) + " " + kLeftRight);
+            "[clear] [clear] " + kCtrlA + " " + kLeftRight);
 }
 
 TEST_F(AppReadTest, NoMethodIsReportedAfterTheClipboardWasEmptied) {
