@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -31,7 +32,25 @@ class WaylandClipboard::Watch : public QObject {
       auto change = std::move(pending);
       pending = nullptr;
       change();
+      // GNOME's compositor takes a clipboard only with the serial of an
+      // input event newer than the clipboard's own, and drops it silently
+      // otherwise; a window brought forward without input (by the shell,
+      // Alt+Tab) has no such serial yet. So the change is made again at
+      // the user's first key or click here, unless someone else has copied
+      // meanwhile. Made twice it is the same clipboard.
+      again = std::move(change);
+      changesBeforeAgain = changes;
     });
+    qGuiApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (again && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+                  event->type() == QEvent::TouchBegin)) {
+      auto change = std::move(again);
+      again = nullptr;
+      if (changes == changesBeforeAgain) change();
+    }
+    return QObject::eventFilter(watched, event);
   }
   static bool Empty(QClipboard& clipboard) {
     const QMimeData* data = clipboard.mimeData();
@@ -41,6 +60,8 @@ class WaylandClipboard::Watch : public QObject {
   uint64_t notices = 0;  // every notice, our own included
   bool clearing = false;  // our Clear is not yet back from the compositor
   std::function<void()> pending;
+  std::function<void()> again;  // made once more at the next input
+  uint64_t changesBeforeAgain = 0;
 };
 
 namespace {
@@ -52,6 +73,7 @@ WaylandClipboard::WaylandClipboard() : watch_(std::make_unique<Watch>()) {}
 WaylandClipboard::~WaylandClipboard() = default;
 
 void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
+  watch_->again = nullptr;  // a newer change of ours supersedes it
   if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
     watch_->pending = nullptr;
     if (!settle) {
