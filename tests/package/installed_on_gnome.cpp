@@ -24,7 +24,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "tests/support/gnome_session.h"
 #include "tests/support/x11_session.h"
@@ -44,6 +43,8 @@ const std::string kDocument = "● 第一章\n本文\n● 準備\n一つ目\n●
 
 GnomeSession* session = nullptr;
 std::string skipReason, setupError, docPath;
+// --without-extension: the package's extension installed but not enabled.
+bool withoutExtension = false;
 
 std::string Capture(const std::string& command) {
   std::string out;
@@ -63,11 +64,17 @@ std::string Script(const std::string& name, const std::string& args) {
                                     " 2>/dev/null"));
 }
 
+// The keysyms the user types.
+constexpr uint32_t kSpace = 0x20, kDown = 0xff54, kTab = 0xff09, kShift = 0xffe1, kEscape = 0xff1b;
+
 // The keyboard of the test's own: Mutter's RemoteDesktop on a connection
 // that is not Kivra's.
 class Keyboard {
  public:
+  // A session of Mutter's RemoteDesktop, which answers a moment after the
+  // shell's name is on the bus.
   bool Open(const std::string& busAddress) {
+    QDBusConnection::disconnectFromBus(kName);
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), kName);
     if (!bus.isConnected()) return false;
     const QDBusMessage created = bus.call(QDBusMessage::createMethodCall(
@@ -95,7 +102,6 @@ class Keyboard {
 
  private:
   static constexpr const char* kService = "org.gnome.Mutter.RemoteDesktop";
-  static constexpr uint32_t kShift = 0xffe1;
   static constexpr int kKeyApartMs = 40;
   static inline const QString kName = QStringLiteral("kivra-package-test-keyboard");
   bool Call(const char* method, const QList<QVariant>& args) {
@@ -107,7 +113,6 @@ class Keyboard {
   QString session_;
 };
 Keyboard* keyboard = nullptr;
-constexpr uint32_t kSpace = 0x20, kDown = 0xff54, kTab = 0xff09;
 
 // The extension's id of the window whose title matches `title`; 0 if none.
 uint64_t WindowId(const std::string& title) {
@@ -269,13 +274,35 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
     ASSERT_GE(row, 0);
     if (WaitUntil([&] { return CaretLine() == kLineOfRow[row]; }, 5000)) landed.push_back(row);
     else ADD_FAILURE() << "caret on " << CaretLine() << "; Kivra says: " << KivraSays();
-    // Back in Kivra (a click there): it gives the user's clipboard back.
+    // Back in Kivra by the keyboard, and the user's first key there: the
+    // user's clipboard is back.
     ASSERT_TRUE(BringForward(kKivraTitle));
+    ASSERT_TRUE(keyboard->Tap(kShift));
     EXPECT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 3000))
         << "others see: " << ClipboardSeenByOthers();
   }
   EXPECT_NE(std::find(landed.begin(), landed.end(), 2), landed.end()) << "使い方";
   EXPECT_NE(std::find(landed.begin(), landed.end(), 3), landed.end()) << "the second 準備";
+}
+
+// The extension installed but not turned on: a Start from the editor tells
+// the user the exact command, and that GNOME loads a newly installed
+// extension at the next login.
+TEST_F(InstalledOnGnome, WithoutTheExtensionTellsWhatToDo) {
+  // The shell starts in its overview; Escape leaves it for Kivra's window.
+  ASSERT_TRUE(keyboard->Tap(kEscape));
+  std::string focused;
+  ASSERT_TRUE(WaitUntil([&] {
+    Script("atspi_act.py", "kivra focus-button 開始");
+    return (focused = Script("atspi_act.py", "kivra focused -")) == "push button\t開始";
+  }, 15000)) << focused;
+  ASSERT_TRUE(keyboard->Tap(kSpace));
+  std::string says;
+  EXPECT_TRUE(WaitUntil([&] {
+    says = KivraSays();
+    return says.find("gnome-extensions enable kivra@kivra.org") != std::string::npos;
+  }, 10000)) << "Kivra says: " << says;
+  EXPECT_NE(says.find("次にログインしたとき"), std::string::npos) << says;
 }
 
 }  // namespace
@@ -284,6 +311,9 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   using namespace kivra;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--without-extension") withoutExtension = true;
+  ::testing::GTEST_FLAG(filter) = withoutExtension ? "*WithoutTheExtension*" : "-*WithoutTheExtension*";
   QCoreApplication app(argc, argv);
   skipReason = GnomeSession::MissingTools(
       {"gnome-shell", "gdbus", "gsettings", "dbus-daemon", "mousepad", "wl-copy", "wl-paste",
@@ -300,9 +330,10 @@ int main(int argc, char** argv) {
     session = owned.get();
     gnomesession::Options options;
     options.installedUuid = kUuid;
+    options.enableExtension = !withoutExtension;
     if (!session->Start(options)) {
       setupError = "GNOME session: " + session->Error();
-    } else if (!keys.Open(session->BusAddress())) {
+    } else if (!WaitUntil([&] { return keys.Open(session->BusAddress()); }, 10000)) {
       setupError = "Mutter refused the test a keyboard";
     } else {
       keyboard = &keys;
@@ -315,28 +346,35 @@ int main(int argc, char** argv) {
       docPath = session->Home() + "/見出し.txt";
       session->WriteUserFile(docPath, kDocument);
       Capture(session->InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
-      session->Launch({"mousepad", "--disable-server", docPath});
+      // Without the extension Kivra stays the only window, so that the
+      // shell gives it the focus (nothing else could bring it forward).
+      if (!withoutExtension) session->Launch({"mousepad", "--disable-server", docPath});
       // As the user starts it: no DISPLAY, Qt's platform its own choice; Qt
       // offers its controls to the accessibility bus when asked to.
-      session->Launch({"env", "-u", "QT_QPA_PLATFORM", "-u", "DISPLAY",
-                       "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", KivraProgram()});
-      const bool up = WaitUntil([] {
+      // Its messages go to a file, shown when a check failed.
+      session->Launch({"sh", "-c",
+                       "exec env -u QT_QPA_PLATFORM -u DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"$0\" "
+                       "2>\"$HOME/kivra.err\"",
+                       KivraProgram()});
+      // Without the extension nobody lists windows: Kivra's controls on
+      // the accessibility bus say that its window is up.
+      const bool up = withoutExtension || WaitUntil([] {
         return WindowId(".* - Mousepad") != 0 && WindowId(kKivraTitle) != 0;
       }, 30000);
-      if (!up) setupError = "Mousepad's and Kivra's windows did not come: " + CallExtension(*session, "ListWindows");
-      else if (!WaitUntil([] { return Script("atspi_widgets.py", "kivra").find("開始") != std::string::npos; }, 15000))
+      if (!up) {
+        setupError = "Mousepad's and Kivra's windows did not come: " + CallExtension(*session, "ListWindows");
+      } else if (!WaitUntil([] {
+                   return Script("atspi_widgets.py", "kivra").find("開始") != std::string::npos;
+                 }, 30000)) {
         setupError = "Kivra's controls are not on the accessibility bus";
+      }
     }
   }
   if (!skipReason.empty() && !gnomesession::GnomeRequired())
     return gnomesession::NoGnomeSession(skipReason);
-  if (std::getenv("HOLD")) {
-    std::printf("HOLD %s\n", session->InSession("CMD").c_str());
-    std::printf("BUS %s\n", session->BusAddress().c_str());
-    std::fflush(stdout);
-    sleep(std::atoi(std::getenv("HOLD")));
-  }
   const int result = RUN_ALL_TESTS();
+  if (result != 0 && session != nullptr)
+    std::fprintf(stderr, "Kivra's messages:\n%s\n", ReadFile(session->Home() + "/kivra.err").c_str());
   keyboard = nullptr;
   owned.reset();
   return result;
