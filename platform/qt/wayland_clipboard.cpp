@@ -17,11 +17,11 @@ class WaylandClipboard::Watch : public QObject {
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
       ++notices;
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
-      // Our own emptying is told twice: at once, while Qt still shows the
-      // offer that was there, and once the compositor has taken it, empty.
-      // Neither is a change by someone else.
-      if (clearing) {
-        if (Empty(*clipboard)) clearing = false;
+      if (insideOurs) return;  // Qt tells of our own change at once
+      // Our emptying comes back from the compositor later, empty, possibly
+      // after what we put there next: no change by someone else either.
+      if (clearsUnconfirmed > 0 && Empty(*clipboard)) {
+        --clearsUnconfirmed;
         return;
       }
       ++changes;
@@ -58,7 +58,8 @@ class WaylandClipboard::Watch : public QObject {
   }
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
-  bool clearing = false;  // our Clear is not yet back from the compositor
+  bool insideOurs = false;     // one of our own changes is being made
+  int clearsUnconfirmed = 0;   // our emptyings not yet back from the compositor
   std::function<void()> pending;
   std::function<void()> again;  // made once more at the next input
   uint64_t changesBeforeAgain = 0;
@@ -95,25 +96,25 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
   }
 }
 
+void WaylandClipboard::Ours(const std::function<void()>& change) {
+  watch_->insideOurs = true;
+  change();
+  watch_->insideOurs = false;
+}
+
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  WhenInFront([this, utf8] {
-    watch_->clearing = false;  // what comes after ours is someone else's
-    inner_.SetTextUtf8(utf8);
-  }, true);
+  WhenInFront([this, utf8] { Ours([&] { inner_.SetTextUtf8(utf8); }); }, true);
 }
 
 void WaylandClipboard::Clear() {
   WhenInFront([this] {
-    watch_->clearing = true;
-    inner_.Clear();
+    Ours([&] { inner_.Clear(); });
+    ++watch_->clearsUnconfirmed;
   }, false);
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
-  WhenInFront([this, formats] {
-    watch_->clearing = false;
-    inner_.SetFormats(formats);
-  }, !formats.empty());
+  WhenInFront([this, formats] { Ours([&] { inner_.SetFormats(formats); }); }, !formats.empty());
 }
 
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }

@@ -38,6 +38,8 @@ class WaylandClipboard : public IClipboard {
   // Runs `change` now when the program is in front (with `settle`, waits
   // until the compositor has taken it), else once it is.
   void WhenInFront(std::function<void()> change, bool settle);
+  // Makes one of our own changes, whose notices are then no one else's.
+  void Ours(const std::function<void()>& change);
 
   class Watch;
   QtClipboard inner_;
