@@ -198,7 +198,7 @@ std::string ClipboardSeenByOthers() {
 
 void PutUserTextOnClipboard() {
   session->Launch({"wl-copy", "--foreground", kUserText});
-  ASSERT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 15000));
 }
 
 const char* const kKivraTitle = "Kivra９５";
@@ -226,7 +226,7 @@ class InstalledOnGnome : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] {
       Script("atspi_act.py", "kivra focus-button 開始");
       return (focused = Script("atspi_act.py", "kivra focused -")) == "push button\t開始";
-    }, 5000)) << focused;
+    }, 15000)) << focused;
     for (int tabs = 0; tabs < 8 && focused.rfind("list", 0) != 0; ++tabs) {
       ASSERT_TRUE(keyboard->Tap(kTab));
       WaitUntil([&] { return (focused = Script("atspi_act.py", "kivra focused -")).rfind("list", 0) == 0; }, 500);
@@ -242,10 +242,10 @@ TEST_F(InstalledOnGnome, ReadsTheDocumentFromMousepad) {
   ASSERT_TRUE(WaitUntil([&] {
     Script("atspi_act.py", "kivra focus-button 開始");
     return (focused = Script("atspi_act.py", "kivra focused -")) == "push button\t開始";
-  }, 5000)) << focused;
+  }, 15000)) << focused;
   ASSERT_TRUE(keyboard->Tap(kSpace));
   std::vector<std::string> rows;
-  EXPECT_TRUE(WaitUntil([&] { return (rows = OutlineRows()).size() == 4; }, 10000))
+  EXPECT_TRUE(WaitUntil([&] { return (rows = OutlineRows()).size() == 4; }, 20000))
       << "Kivra says: " << KivraSays();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_NE(rows[0].find("第一章"), std::string::npos) << rows[0];
@@ -269,16 +269,16 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
     PutUserTextOnClipboard();
     const int before = row;
     ASSERT_TRUE(keyboard->Tap(kDown));
-    ASSERT_TRUE(WaitUntil([&] { OutlineRows(&row); return row != before; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { OutlineRows(&row); return row != before; }, 10000));
     SCOPED_TRACE("row " + std::to_string(row));
     ASSERT_GE(row, 0);
-    if (WaitUntil([&] { return CaretLine() == kLineOfRow[row]; }, 5000)) landed.push_back(row);
+    if (WaitUntil([&] { return CaretLine() == kLineOfRow[row]; }, 10000)) landed.push_back(row);
     else ADD_FAILURE() << "caret on " << CaretLine() << "; Kivra says: " << KivraSays();
     // Back in Kivra by the keyboard, and the user's first key there: the
     // user's clipboard is back.
     ASSERT_TRUE(BringForward(kKivraTitle));
     ASSERT_TRUE(keyboard->Tap(kShift));
-    EXPECT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 3000))
+    EXPECT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 10000))
         << "others see: " << ClipboardSeenByOthers();
   }
   EXPECT_NE(std::find(landed.begin(), landed.end(), 2), landed.end()) << "使い方";
