@@ -44,8 +44,16 @@ class WaylandClipboard::Watch : public QObject {
     qGuiApp->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (again && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
-                  event->type() == QEvent::TouchBegin)) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::TouchBegin)
+      return QObject::eventFilter(watched, event);
+    if (pending) {
+      // The user's input can come before Qt has made the program active:
+      // it has the focus then, and a serial newer than any before.
+      auto change = std::move(pending);
+      pending = nullptr;
+      change();
+    } else if (again) {
       auto change = std::move(again);
       again = nullptr;
       if (changes == changesBeforeAgain) change();
