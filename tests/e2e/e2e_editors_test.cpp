@@ -623,6 +623,22 @@ TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
       << front;
 }
 
+// Whether the user's own select-all and copy in the editor's window (by
+// xdotool, read by xclip) gives the document: GNOME Text Editor titles its
+// window with the file's name while it is still loading the text, and keys
+// sent then are lost (measured: 5 of 6 copies right after the title came
+// gave nothing; none after 100 ms did).
+bool TextShownByX11Editor(WindowId editor) {
+  const std::string expected = WithoutFinalNewline(kDocument);
+  return WaitUntil([&] {
+    RunPumping("xdotool windowactivate --sync " + std::to_string(editor) +
+               " key --clearmodifiers ctrl+a ctrl+c");
+    std::string text = RunPumping("xclip -o -selection clipboard 2>/dev/null");
+    std::erase(text, '\r');
+    return WithoutFinalNewline(text) == expected;
+  }, 20000);
+}
+
 // "--NAME=VALUE" from the command line; "" when missing.
 std::string Argument(int argc, char** argv, const std::string& name) {
   const std::string prefix = "--" + name + "=";
@@ -706,7 +722,8 @@ int main(int argc, char** argv) {
     world.tempPath = Home() + "/kivratmp.tmp";
     WriteDoc(world.docPath, kDocument);
     LaunchEditor(world.docPath);
-    if (WaitForEditor(world.docPath) == 0) {
+    const WindowId editor = WaitForEditor(world.docPath);
+    if (editor == 0) {
       world.setupError = world.row->name + " did not show the document; titles seen:";
       for (WindowId w : world.desktop->WindowsTopDown())
         world.setupError += " [" + Cp932ToUtf8(world.desktop->WindowTitle(w)) + "]";
@@ -715,6 +732,9 @@ int main(int argc, char** argv) {
       g->waiter.Pump();
       return g->kivraWindow->isExposed();
     }, 3000);
+    if (world.setupError.empty() && !world.sway && world.row->titleBeforeText &&
+        !TextShownByX11Editor(editor))
+      world.setupError = world.row->name + " showed its title but never the document's text";
   }
   const auto tearDown = [&world] {
     world.desktop.reset();

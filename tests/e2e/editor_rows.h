@@ -34,6 +34,10 @@ struct EditorRow {
   // test reads the caret.
   std::string swayTitlePattern = "";
   std::string accessibleName = "";
+  // Whether the window's title shows the file before its text is in the
+  // view: the test then waits until the user's own select-all and copy
+  // gives the document, as a user looks before pressing Start.
+  bool titleBeforeText = false;
 };
 
 // The marker typed at the start of the caret's line in editors where Home
@@ -66,6 +70,19 @@ inline const std::vector<EditorRow>& EditorRows() {
        {"gedit"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
        "gedit"},
+      // GNOME's default editor since GNOME 42 (GTK 4); a process of its
+      // own keeps it out of any instance already running.
+      {"gnome-text-editor",
+       {"env", "LANG=C.UTF-8", "gnome-text-editor", "--standalone", "{file}"},
+       "\\*?{name} \\({tildeDir}\\) - Text Editor",
+       "- Text Editor",
+       HomeTypeCtrlS(),
+       false,  // it keeps the final newline out of the text
+       "",
+       {"gnome-text-editor"},
+       "",
+       "",
+       true},
       {"kwrite",
        {"env", "LANG=C.UTF-8", "kwrite", "{file}"},
        // An em dash, not "-"; read through code page 932 it is U+2015.
