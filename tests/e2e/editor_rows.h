@@ -28,16 +28,17 @@ struct EditorRow {
   // editor's save dialog, and the row then also checks Kivra's reading by file.
   std::string saveAsScript;
   std::vector<std::string> programs;  // what must be installed
-  // On sway (native Wayland): the title pattern there ("" when the editor
-  // has no sway row; the same placeholders, "{tildePath}" for the path with
-  // the home folder as "~") and its name on the accessibility bus, where the
-  // test reads the caret.
-  std::string swayTitlePattern = "";
+  // As a native Wayland client: the title pattern there (the same
+  // placeholders, "{tildePath}" for the path with the home folder as "~")
+  // and its name on the accessibility bus, where the test reads the caret.
+  std::string waylandTitlePattern = "";
   std::string accessibleName = "";
   // Whether the window's title shows the file before its text is in the
   // view: the test then waits until the user's own select-all and copy
   // gives the document, as a user looks before pressing Start.
   bool titleBeforeText = false;
+  // The Wayland desktops it has a row on (tests/e2e/e2e_desktop.h).
+  std::vector<std::string> waylandDesktops = {};
 };
 
 // The marker typed at the start of the caret's line in editors where Home
@@ -59,7 +60,9 @@ inline const std::vector<EditorRow>& EditorRows() {
        "^+s",
        {"mousepad"},
        "\\*?{tildePath} - Mousepad",
-       "mousepad"},
+       "mousepad",
+       false,
+       {"sway", "gnome", "kwin"}},
       {"gedit",
        {"env", "LANG=C.UTF-8", "gedit", "--standalone", "{file}"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
@@ -69,7 +72,9 @@ inline const std::vector<EditorRow>& EditorRows() {
        "",
        {"gedit"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
-       "gedit"},
+       "gedit",
+       false,
+       {"sway", "gnome"}},
       // GNOME's default editor since GNOME 42 (GTK 4); a process of its
       // own keeps it out of any instance already running.
       {"gnome-text-editor",
@@ -80,9 +85,10 @@ inline const std::vector<EditorRow>& EditorRows() {
        false,  // it keeps the final newline out of the text
        "",
        {"gnome-text-editor"},
-       "",
-       "",
-       true},
+       "\\*?{name} \\({tildeDir}\\) - Text Editor",
+       "gnome-text-editor",
+       true,
+       {"gnome"}},
       {"kwrite",
        {"env", "LANG=C.UTF-8", "kwrite", "{file}"},
        // An em dash, not "-"; read through code page 932 it is U+2015.
@@ -91,7 +97,11 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        true,
        "",
-       {"kwrite"}},
+       {"kwrite"},
+       "{name} +\xE2\x80\x95 KWrite",
+       "kwrite",
+       false,
+       {"kwin"}},
       {"pluma",
        {"env", "LANG=C.UTF-8", "pluma", "{file}"},
        "\\*?{name} \\({tildeDir}\\) - Pluma",
@@ -135,7 +145,11 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        true,
        "",
-       {"kate"}},
+       {"kate"},
+       "{name} +\xE2\x80\x95 Kate",
+       "kate",
+       false,
+       {"kwin"}},
   };
   return rows;
 }
