@@ -59,7 +59,9 @@ inline const std::vector<EditorRow>& EditorRows() {
        true,
        "^+s",
        {"mousepad"},
-       "\\*?{tildePath} - Mousepad",
+       // The path with "~" for the home folder, or whole where the
+       // program runs as root (KWin's session).
+       "\\*?({tildePath}|{path}) - Mousepad",
        "mousepad",
        false,
        {"sway", "gnome", "kwin"}},
