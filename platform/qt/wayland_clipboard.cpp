@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QObject>
@@ -17,17 +18,36 @@ class WaylandClipboard::Watch : public QObject {
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
       ++changes;
       pending = nullptr;  // someone else's copy wins over what we meant to put back
+      again = nullptr;
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
       if (s != Qt::ApplicationActive || !pending) return;
       auto change = std::move(pending);
       pending = nullptr;
       change();
+      again = std::move(change);
     });
+    qGuiApp->installEventFilter(this);
+  }
+  // Mutter takes a clipboard only with an input serial newer than that of
+  // the one it replaces, and the focus gives none: a change made as the
+  // program comes to the front carries the serial of the click that set the
+  // clipboard before, and is dropped there (measured on GNOME Shell 43). It
+  // is made again at the user's next click or key in the program, which
+  // brings a new serial; elsewhere it only sets the same again.
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (again && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+      auto change = std::move(again);
+      again = nullptr;
+      change();
+    }
+    return false;
   }
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
   std::function<void()> pending;
+  std::function<void()> again;  // made at activation, to make again at the next input
 };
 
 namespace {
@@ -41,6 +61,7 @@ WaylandClipboard::~WaylandClipboard() = default;
 void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
   if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
     watch_->pending = nullptr;
+    watch_->again = nullptr;
     if (!settle) {
       change();
       return;

@@ -7,6 +7,7 @@
 // copies there, and how the test reads where the caret landed).
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRasterWindow>
 
@@ -211,7 +212,11 @@ void ClickKivra() {
   // with the serial of an input event it was given, newer than the
   // clipboard's; the user's hand is the test's own, not Kivra's.
   ASSERT_TRUE(g->session->ClickKivra(*g->kivraWindow)) << "the user's hand could not click Kivra";
-  g->waiter.Wait(50);
+  // Kivra's event loop handles the click, as the program's does between
+  // the user's actions.
+  QElapsedTimer handled;
+  handled.start();
+  while (handled.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -2,13 +2,15 @@
 // and IBus, Qt and the editors native Wayland clients. Kivra's window is
 // maximized, so the user's click (a pointer of Mutter's RemoteDesktop on a
 // bus connection of the test's own) lands on it in the screen's middle.
-// Mutter has no data-control protocol and gives a new window no focus
-// without input (measured: wl-copy and wl-paste wait for ever), so the
-// user's clipboard is a small window of the test's own
-// (gnome_clipboard_hand.py), maximized, that the same hand clicks.
+// Mutter has no data-control protocol and gives a window that opens while
+// another has the focus no focus (measured: wl-copy and wl-paste wait for
+// ever), so the user's clipboard is a small window of the test's own
+// (gnome_clipboard_hand.py) that the shell brings to the front, as the
+// user's switch to another program would.
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <regex>
 
 #include "platform/gnome/gnome_desktop.h"
 #include "tests/e2e/wayland_e2e_desktop.h"
@@ -58,28 +60,44 @@ class GnomeE2EDesktop : public WaylandE2EDesktop<gnomesession::GnomeSession> {
   bool ClickKivra(QWindow&) override { return hand_->Click(kScreenWidth / 2, kScreenHeight / 2); }
 
   std::string ClipboardSeenByOthers() override {
-    return RunClicking(InSession(Hand() + " paste 2>/dev/null"));
+    return RunFocusing(InSession(Hand() + " paste 2>/dev/null"));
   }
-  // The copy's window stays to serve the text until another copy.
+  // The copy's window stays to serve the text until the next copy. Just
+  // after the shell started, a window may not get the focus it is given:
+  // the copy is made again then.
   void CopyAsTheUser(const std::string& text) override {
-    const std::string done = session_->Home() + "/copied-" + std::to_string(++copies_);
-    Launch({"sh", "-c", Hand() + " copy " + ShellQuoted(text) + " > " + ShellQuoted(done)});
-    testing::WaitUntil([&] {
-      hand_->Click(kScreenWidth / 2, kScreenHeight / 2);
-      E2EWait(200);
-      return testing::ReadFile(done) == "copied\n";
-    }, kHandMs);
+    for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+      if (copier_ > 0) Stop(copier_);
+      const std::string done = session_->Home() + "/copied-" + std::to_string(++copies_);
+      copier_ = Launch({"sh", "-c", Hand() + " copy " + ShellQuoted(text) + " > " + ShellQuoted(done)});
+      if (testing::WaitUntil([&] {
+            E2EWait(100);
+            FocusHandWindow();
+            return testing::ReadFile(done) == "copied\n";
+          }, kHandMs))
+        return;
+    }
   }
 
  private:
-  static constexpr int kHandMs = 15000;
+  static constexpr int kHandMs = 8000;  // the window gives up after 5 s without the focus
+  static constexpr int kCopyAttempts = 3;
 
   static std::string Hand() {
     return std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR + "gnome_clipboard_hand.py";
   }
-  // Runs the clipboard window's command while the user's hand clicks where
-  // it shows up (Kivra's window, in front, is under it until then).
-  std::string RunClicking(const std::string& command) {
+  // The clipboard window, once the shell lists it, brought to the front by
+  // the shell (a window that opens while another has the focus opens
+  // behind it, without the focus); true once it is.
+  bool FocusHandWindow() {
+    const std::string windows = gnomesession::CallExtension(*session_, "ListWindows");
+    std::smatch m;
+    const std::regex entry(R"(\(uint64 (\d+), 'kivra-clipboard-hand')");
+    if (!std::regex_search(windows, m, entry)) return false;
+    return gnomesession::CallExtension(*session_, "Activate", {m[1].str()}) == "(true,)";
+  }
+  // Runs the clipboard window's command and gives its window the focus.
+  std::string RunFocusing(const std::string& command) {
     auto result = std::async(std::launch::async, [command] {
       std::string out;
       if (FILE* p = popen(command.c_str(), "r")) {
@@ -91,15 +109,18 @@ class GnomeE2EDesktop : public WaylandE2EDesktop<gnomesession::GnomeSession> {
       return out;
     });
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandMs);
+    // Again until it has acted: the shell may list the window before it
+    // can take the focus.
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < giveUp) {
-      E2EWait(200);
-      hand_->Click(kScreenWidth / 2, kScreenHeight / 2);
+      E2EWait(100);
+      FocusHandWindow();
     }
     return result.get();
   }
 
   int copies_ = 0;
+  pid_t copier_ = -1;
   std::unique_ptr<gnomesession::MutterUserHand> hand_;
 };
 

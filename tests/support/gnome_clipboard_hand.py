@@ -6,7 +6,7 @@ Wayland client reaches the clipboard only while it has the keyboard focus:
 the window waits for it (GNOME gives a new window the focus), acts, and goes.
 
 Usage: gnome_clipboard_hand.py paste          prints the clipboard's text
-       gnome_clipboard_hand.py copy TEXT      owns TEXT until another copy
+       gnome_clipboard_hand.py copy TEXT      owns TEXT until stopped
 Exits with 1 when the window never got the focus or the clipboard had no
 text.
 """
@@ -18,21 +18,16 @@ gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
-FOCUS_TIMEOUT_MS = 10000
+FOCUS_TIMEOUT_MS = 5000
 
 
 def main():
     mode = sys.argv[1]
     window = Gtk.Window(title="kivra-clipboard-hand")
     window.set_default_size(200, 100)
-    window.maximize()
+
     clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
     status = {"code": 1, "acted": False}
-
-    def on_owner_change(_clipboard, _event):
-        # Another program copied: this one no longer serves the text.
-        if status["acted"] and mode == "copy" and clipboard.wait_for_text() != sys.argv[2]:
-            Gtk.main_quit()
 
     def on_focus(_widget, _event):
         if status["acted"]:
@@ -60,7 +55,6 @@ def main():
 
     window.connect("focus-in-event", on_focus)
     window.connect("destroy", Gtk.main_quit)
-    clipboard.connect("owner-change", on_owner_change)
     GLib.timeout_add(FOCUS_TIMEOUT_MS, on_timeout)
     window.show_all()
     Gtk.main()

@@ -49,11 +49,15 @@ bool MutterUserHand::Call(const char* method, const QList<QVariant>& args) {
   return Bus(connection_).call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-// Relative motion needs no screen-cast stream; from the corner it lands
-// where asked (a virtual device gets no pointer acceleration).
+// Relative motion needs no screen-cast stream; from the corner, where Open
+// put the pointer, it lands where asked (a virtual device gets no pointer
+// acceleration). Measured: a second move to the corner and back left the
+// pointer at the screen's left edge.
 bool MutterUserHand::Click(int x, int y) {
-  return Call("NotifyPointerMotionRelative", {kToTheCorner, kToTheCorner}) &&
-         Call("NotifyPointerMotionRelative", {double(x), double(y)}) &&
+  const double dx = x - x_, dy = y - y_;
+  x_ = x;
+  y_ = y;
+  return Call("NotifyPointerMotionRelative", {dx, dy}) &&
          Call("NotifyPointerButton", {kLeftButton, true}) &&
          Call("NotifyPointerButton", {kLeftButton, false});
 }

@@ -28,6 +28,7 @@ class MutterUserHand {
   MutterUserHand() = default;
   bool Call(const char* method, const QList<QVariant>& args);
   std::string connection_, session_;
+  int x_ = 0, y_ = 0;  // where the pointer is
 };
 
 }  // namespace kivra::gnomesession
