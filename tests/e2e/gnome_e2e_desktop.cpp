@@ -62,11 +62,15 @@ class GnomeE2EDesktop : public WaylandE2EDesktop<gnomesession::GnomeSession> {
   std::string ClipboardSeenByOthers() override {
     return RunFocusing(InSession(Hand() + " paste 2>/dev/null"));
   }
-  // The copy's window stays to serve the text until the next copy. Just
-  // after the shell started, a window may not get the focus it is given:
-  // the copy is made again then.
-  void CopyAsTheUser(const std::string& text) override {
-    for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+  // The copy's window stays to serve the text until the next copy.
+  void CopyAsTheUser(const std::string& text) override { Copy(text, kCopyAttempts); }
+
+ private:
+  static constexpr int kHandMs = 8000;  // the window gives up after 5 s without the focus
+  static constexpr int kCopyAttempts = 3;
+
+  bool Copy(const std::string& text, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       if (copier_ > 0) Stop(copier_);
       const std::string done = session_->Home() + "/copied-" + std::to_string(++copies_);
       copier_ = Launch({"sh", "-c", Hand() + " copy " + ShellQuoted(text) + " > " + ShellQuoted(done)});
@@ -75,13 +79,10 @@ class GnomeE2EDesktop : public WaylandE2EDesktop<gnomesession::GnomeSession> {
             FocusHandWindow();
             return testing::ReadFile(done) == "copied\n";
           }, kHandMs))
-        return;
+        return true;
     }
+    return false;
   }
-
- private:
-  static constexpr int kHandMs = 8000;  // the window gives up after 5 s without the focus
-  static constexpr int kCopyAttempts = 3;
 
   static std::string Hand() {
     return std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR + "gnome_clipboard_hand.py";
