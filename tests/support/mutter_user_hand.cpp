@@ -11,6 +11,7 @@ constexpr const char* kService = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* kPath = "/org/gnome/Mutter/RemoteDesktop";
 constexpr const char* kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
 constexpr int kLeftButton = 0x110;  // BTN_LEFT
+constexpr unsigned kShiftKey = 42;  // KEY_LEFTSHIFT
 // Far enough to put the pointer in the screen's top left corner from
 // anywhere: Mutter keeps it on the screen.
 constexpr double kToTheCorner = -100000;
@@ -34,6 +35,12 @@ std::unique_ptr<MutterUserHand> MutterUserHand::Open(const std::string& busAddre
   // Mutter adds the session's pointer to the seat at its first motion, and
   // clients bind it only then: moved now, the first click reaches them.
   if (!hand->Call("NotifyPointerMotionRelative", {kToTheCorner, kToTheCorner})) return nullptr;
+  // Likewise its keyboard, at its first key: a headless seat without one
+  // gives no window the keyboard focus, and a Wayland client reaches the
+  // clipboard only with it. A user's seat has a keyboard.
+  if (!hand->Call("NotifyKeyboardKeycode", {kShiftKey, true}) ||
+      !hand->Call("NotifyKeyboardKeycode", {kShiftKey, false}))
+    return nullptr;
   return hand;
 }
 
