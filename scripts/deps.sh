@@ -30,6 +30,8 @@ test_pkgs=(
   kwin-wayland kate qtwayland5
   # headless GNOME Shell with IBus, and the linter of its extension (tests/gnome)
   gnome-shell gnome-text-editor ibus eslint
+  # the test's own clipboard window there (tests/support/gnome_clipboard_hand.py)
+  python3-gi gir1.2-gtk-3.0
 )
 package_pkgs=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

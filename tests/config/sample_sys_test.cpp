@@ -43,8 +43,8 @@ TEST(SampleSystemFile, ListsItsStylesAndWaitTime) {
 TEST(SampleSystemFile, EveryTargetCanReadAndJump) {
   const std::string bytes = SampleAsShipped();
   const SystemFileLists lists = ListSystemFile(bytes);
-  EXPECT_EQ(lists.targets, SjList({"- Mousepad", "- gedit", "- KWrite", "- Kate", "- Pluma", "- VIM",
-                                   "- Emacs", "- FeatherPad", "クリップボード"}));
+  EXPECT_EQ(lists.targets, SjList({"- Mousepad", "- gedit", "- Text Editor", "- KWrite", "- Kate",
+                                   "- Pluma", "- VIM", "- Emacs", "- FeatherPad", "クリップボード"}));
   for (size_t i = 0; i + 1 < lists.targets.size(); ++i) {
     const std::string& name = lists.targets[i];
     const auto read = TargetKeysFromBytes(bytes, name, SjList({"全範:", "複写:", "open:"}));

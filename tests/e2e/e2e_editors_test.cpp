@@ -1,16 +1,13 @@
 // End to end, one editor per run (test_e2e_editors --editor=NAME
-// [--desktop=sway]): Kivra's own code (the desktop, the Qt clipboard and
-// waits in a QGuiApplication, reading from an application, the outline
-// library, the jump) drives a real editor through the editor's target block
-// of the built sample kivra.sys, on one of two desktops:
-// - X11: a private Xvfb with openbox, Qt on xcb. Where the caret landed is
-//   checked by an independent hand: xdotool types a marker at the start of
-//   the caret's line and saves, and the file is read back.
-// - sway: a private headless sway, Qt and the editor native Wayland clients.
-//   The caret is read from the editor's text view over AT-SPI; the
-//   clipboard as others see it through wl-paste.
+// [--desktop=x11|sway|gnome|kwin]): Kivra's own code (the desktop, the Qt
+// clipboard and waits in a QGuiApplication, reading from an application,
+// the outline library, the jump) drives a real editor through the editor's
+// target block of the built sample kivra.sys, on a private session of one
+// desktop (e2e_desktop.h: how each starts, how the user's hand clicks and
+// copies there, and how the test reads where the caret landed).
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRasterWindow>
 
@@ -35,15 +32,12 @@
 #include "jump/jump_to_heading.h"
 #include "outline/document.h"
 #include "outline/extraction.h"
-#include "platform/desktop/x11_desktop.h"
-#include "platform/wayland/wlroots_desktop.h"
 #include "platform/qt/qt_ports.h"
-#include "platform/qt/wayland_clipboard.h"
+#include "tests/e2e/e2e_desktop.h"
 #include "tests/e2e/editor_rows.h"
 #include "tests/e2e/timing_desktop.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/sway_session.h"
-#include "tests/support/wayland_user_hand.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
 #include "vbfunc/activate_app_window.h"
@@ -51,11 +45,12 @@
 namespace kivra {
 namespace {
 
+using e2e::E2EDesktop;
 using e2e::EditorRow;
+using e2e::RunPumping;
 using testing::ReadFile;
 using testing::WaitUntil;
 using testing::WriteFile;
-using swaysession::SwaySession;
 using testing::X11Session;
 using Messages = testing::RecordingMessages;
 
@@ -91,18 +86,13 @@ const char* const kUserText = "the user's own text: 利用者の文 ✓";
 // Shared by the whole run: one session, one Qt application, one editor.
 struct World {
   const EditorRow* row = nullptr;
-  bool sway = false;   // --desktop=sway
   std::string label;   // the row's name, with the desktop when not X11
   std::string skipReason;  // a program is not installed
   std::string setupError;  // the session or the editor did not come up
-  std::unique_ptr<X11Session> session;
-  std::unique_ptr<SwaySession> swaySession;
+  std::unique_ptr<E2EDesktop> session;  // the desktop's session and the user's hand
   std::unique_ptr<QGuiApplication> app;
   std::unique_ptr<QRasterWindow> kivraWindow;
-  std::unique_ptr<IDesktop> x11;
   std::unique_ptr<TimingDesktop> desktop;
-  // On sway, the user's hand: a virtual pointer of the test's own.
-  std::unique_ptr<swaysession::UserHand> userHand;
   // Made once the application exists: it follows the clipboard's owner
   // changes through the application's clipboard.
   std::unique_ptr<IClipboard> clipboard;
@@ -120,27 +110,16 @@ std::string Replace(std::string text, const std::string& key, const std::string&
   return text;
 }
 
-const std::string& Home() { return g->sway ? g->swaySession->Home() : g->session->Home(); }
+const std::string& Home() { return g->session->Home(); }
 
-// A file or folder the editor may write: on sway the editor runs as the
-// session's own user.
+// A file or folder the editor may write: it may run as the session's user.
 void WriteDoc(const std::string& path, const std::string& bytes) {
-  if (g->sway)
-    g->swaySession->WriteUserFile(path, bytes);
-  else
-    WriteFile(path, bytes);
+  g->session->WriteUserFile(path, bytes);
 }
-void MakeFolder(const std::string& path) {
-  if (g->sway)
-    g->swaySession->MakeUserFolder(path);
-  else
-    std::filesystem::create_directories(path);
-}
+void MakeFolder(const std::string& path) { g->session->MakeUserFolder(path); }
 
-// A shell command line run in the session (as its user on sway).
-std::string InSession(const std::string& command) {
-  return g->sway ? g->swaySession->InSession(command) : command;
-}
+// A shell command line run in the session (as its user).
+std::string InSession(const std::string& command) { return g->session->InSession(command); }
 
 std::string RegexQuoted(const std::string& text) {
   static const std::string special = "\\^$.|?*+()[]{}";
@@ -158,7 +137,7 @@ std::regex TitleRegex(const std::string& path) {
   const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
   const std::string& home = Home();
   const std::string tildeDir = dir.rfind(home, 0) == 0 ? "~" + dir.substr(home.size()) : dir;
-  std::string pattern = g->sway ? g->row->swayTitlePattern : g->row->titlePattern;
+  std::string pattern = g->session->TitlePattern(*g->row);
   pattern = Replace(pattern, "{tildePath}", RegexQuoted(tildeDir + "/" + name));
   pattern = Replace(pattern, "{path}", RegexQuoted(path));
   pattern = Replace(pattern, "{name}", RegexQuoted(name));
@@ -170,7 +149,7 @@ std::regex TitleRegex(const std::string& path) {
 pid_t LaunchEditor(const std::string& path) {
   std::vector<std::string> argv;
   for (const std::string& a : g->row->command) argv.push_back(Replace(a, "{file}", path));
-  return g->sway ? g->swaySession->Launch(argv) : g->session->Launch(argv);
+  return g->session->Launch(argv);
 }
 
 // The editor's window for `path`, once its title shows the file; 0 when it
@@ -186,81 +165,24 @@ WindowId WaitForEditor(const std::string& path) {
   return found;
 }
 
-// A command's output, while Kivra's events keep flowing (it may be asking
-// Kivra for the clipboard); its exit status in *status.
-std::string RunPumping(const std::string& command, int* status = nullptr) {
-  auto result = std::async(std::launch::async, [command] {
-    std::pair<std::string, int> ran{"", -1};
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buf[512];
-      size_t got;
-      while ((got = fread(buf, 1, sizeof buf, p)) > 0) ran.first.append(buf, got);
-      const int wait = pclose(p);
-      ran.second = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    }
-    return ran;
-  });
-  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-    g->waiter.Wait(10);
-  auto [out, exitStatus] = result.get();
-  if (status != nullptr) *status = exitStatus;
-  return out;
-}
-
-// Runs a tool that acts (xdotool, …) and checks that it did.
-void Act(const std::string& command) {
-  int status = -1;
-  RunPumping(command, &status);
-  ASSERT_EQ(status, 0) << command;
-}
-
-std::string ClipboardSeenByOthers() {
-  if (g->sway) return RunPumping(InSession("wl-paste --no-newline 2>/dev/null"));
-  return RunPumping("xclip -o -selection clipboard 2>/dev/null");
-}
+std::string ClipboardSeenByOthers() { return g->session->ClipboardSeenByOthers(); }
 
 // The user's text, owned by another program (xclip, wl-copy), as after a
 // copy there. On Wayland Kivra sees it only once it has the focus again.
 void PutUserTextOnClipboard() {
-  if (g->sway) {
-    g->swaySession->Launch({"wl-copy", "--foreground", kUserText});
+  g->session->CopyAsTheUser(kUserText);
+  if (g->session->ClipboardNeedsFocus()) {
     ASSERT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 5000));
     return;
   }
-  const std::string file = g->session->Home() + "/user-text.txt";
-  WriteFile(file, kUserText);
-  g->session->Launch({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
   ASSERT_TRUE(WaitUntil([] {
     g->waiter.Pump();
     return g->clipboard->TextUtf8() == kUserText;
   }, 5000));
 }
 
-// The sway session's one output, as sway_session.cpp sets it.
-constexpr int kOutputWidth = 1280, kOutputHeight = 800;
-
-// Where sway shows Kivra's window: x, y, width, height (empty when it
-// does not).
-std::vector<int> KivraRectInSway() {
-  const std::string out = RunPumping(InSession(
-      "swaymsg -t get_tree | python3 -c 'import json,sys\n"
-      "def walk(n):\n"
-      "  if n.get(\"name\") == \"Kivra\uff19\uff15\": r = n[\"rect\"]; print(r[\"x\"], r[\"y\"], r[\"width\"], r[\"height\"])\n"
-      "  for c in n.get(\"nodes\", []) + n.get(\"floating_nodes\", []): walk(c)\n"
-      "walk(json.load(sys.stdin))'"));
-  std::vector<int> rect;
-  std::istringstream in(out);
-  for (int v; in >> v;) rect.push_back(v);
-  return rect;
-}
-
 // Kivra's own window in the desktop's list.
-WindowId KivraWindow() {
-  if (!g->sway) return static_cast<WindowId>(g->kivraWindow->winId());
-  for (WindowId w : g->desktop->WindowsTopDown())
-    if (Cp932ToUtf8(g->desktop->WindowTitle(w)) == "Kivra９５") return w;
-  return 0;
-}
+WindowId KivraWindow() { return g->session->KivraWindowId(*g->kivraWindow); }
 
 // The user clicks in Kivra's window, as before a Start or a jump. Qt stamps
 // its clipboard ownership with the time of the last event it saw, so a
@@ -279,25 +201,22 @@ void ClickKivra() {
     inFront = static_cast<bool>(ActivateWindow(*g->desktop, kivra));
   }
   ASSERT_TRUE(inFront) << "Kivra's window did not come to the front";
-  if (g->sway) {
+  if (g->session->ClipboardNeedsFocus()) {
     // Qt learns of the clipboard only while its window has the focus.
     WaitUntil([] {
       g->waiter.Pump();
       return g->kivraWindow->isActive();
     }, 2000);
-    // The user's click on it: a Wayland client may set the clipboard only
-    // with the serial of an input event it was given, newer than the
-    // clipboard's. The test's own virtual pointer clicks where sway shows
-    // Kivra's window.
-    const std::vector<int> rect = KivraRectInSway();
-    ASSERT_EQ(rect.size(), 4u) << "sway does not show Kivra's window";
-    g->userHand->Click(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2, kOutputWidth, kOutputHeight);
-    g->waiter.Wait(50);
-    return;
   }
-  const std::string id = std::to_string(kivra);
-  Act("xdotool mousemove --window " + id + " 20 20 click 1");
-  g->waiter.Wait(50);
+  // The user's click on it: a Wayland client may set the clipboard only
+  // with the serial of an input event it was given, newer than the
+  // clipboard's; the user's hand is the test's own, not Kivra's.
+  ASSERT_TRUE(g->session->ClickKivra(*g->kivraWindow)) << "the user's hand could not click Kivra";
+  // Kivra's event loop handles the click, as the program's does between
+  // the user's actions.
+  QElapsedTimer handled;
+  handled.start();
+  while (handled.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -419,38 +338,10 @@ void ReadBySelectAll() {
   g->outlineRead = true;
 }
 
-// The 0-based line of the editor's caret as AT-SPI tells it, once two
-// readings a moment apart agree (the editor handles keys in its own time);
-// -1 when the view is not found.
-int CaretLine() {
-  const std::string command = InSession(std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR +
-                                        "atspi_caret.py " + g->row->accessibleName);
-  std::string last = "none", now;
-  WaitUntil([&] {
-    g->waiter.Wait(100);
-    now = RunPumping(command);
-    const bool settled = now == last && !now.empty();
-    last = now;
-    return settled;
-  }, 5000);
-  return now.empty() ? -1 : std::atoi(now.c_str());
-}
-
-// The 0-based line of the document whose start holds `marker`, once the
-// editor has saved it; -1 when it never shows.
+// The 0-based line where the editor's caret is, as the test's own route
+// tells it; -1 when it cannot.
 int MarkedLine(const std::string& marker) {
-  if (g->sway) return CaretLine();
-  for (std::string step : g->row->markAndSave)
-    Act("xdotool " + Replace(step, "{mark}", marker));
-  int line = -1;
-  WaitUntil([&] {
-    g->waiter.Pump();
-    const std::vector<std::string> lines = Lines(ReadFile(g->docPath));
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].rfind(marker, 0) == 0) line = static_cast<int>(i);
-    return line >= 0;
-  }, 5000);
-  return line;
+  return g->session->CaretLine(*g->row, g->docPath, marker);
 }
 
 class EditorE2E : public ::testing::Test {
@@ -475,7 +366,7 @@ class EditorE2E : public ::testing::Test {
 
     // On Wayland it comes back once Kivra is in front again: the user
     // clicks Kivra for the next jump.
-    if (g->sway) ClickKivra();
+    if (g->session->ClipboardNeedsFocus()) ClickKivra();
     // The user's text is back, for Kivra and for every other program.
     EXPECT_EQ(g->clipboard->TextUtf8(), kUserText);
     EXPECT_EQ(ClipboardSeenByOthers(), kUserText);
@@ -582,17 +473,15 @@ TEST_F(EditorE2E, FileOutputMethodSavesTheDocumentWhereKivraAsks) {
   OutlineModel m;
   Extract(m, Document::FromBytes(ReadFile(temp)));
   EXPECT_EQ(PlainHeadings(m), ExpectedHeadings());
-  if (g->sway)
-    g->swaySession->Stop(editor);
-  else
-    g->session->Stop(editor);
+  g->session->Stop(editor);
 }
 
 // Always on top as sway allows it: Kivra's window floats (above the tiled
 // ones) and is sticky (on every workspace), and goes back into the tiling
 // when asked; sway's own tree says so.
 TEST_F(EditorE2E, AlwaysOnTopFloatsAndSticksOnSway) {
-  if (!g->sway) GTEST_SKIP() << "X11's band above is tested by tests/x11";
+  if (g->session->Name() != "sway")
+    GTEST_SKIP() << "sway's own tree tells it; the other desktops' suites test theirs";
   const std::string state = "swaymsg -t get_tree | python3 -c 'import json,sys\n"
                             "def walk(n, floating):\n"
                             "  if n.get(\"name\") == \"Kivra\uff19\uff15\": print(floating, n.get(\"sticky\"))\n"
@@ -623,6 +512,22 @@ TEST_F(EditorE2E, TheTargetFindsTheEditorsWindowWhicheverFileItShows) {
       << front;
 }
 
+// Whether the user's own select-all and copy in the editor's window (by
+// xdotool, read by xclip) gives the document: GNOME Text Editor titles its
+// window with the file's name while it is still loading the text, and keys
+// sent then are lost (measured: 5 of 6 copies right after the title came
+// gave nothing; none after 100 ms did).
+bool TextShownByX11Editor(WindowId editor) {
+  const std::string expected = WithoutFinalNewline(kDocument);
+  return WaitUntil([&] {
+    RunPumping("xdotool windowactivate --sync " + std::to_string(editor) +
+               " key --clearmodifiers ctrl+a ctrl+c");
+    std::string text = RunPumping("xclip -o -selection clipboard 2>/dev/null");
+    std::erase(text, '\r');
+    return WithoutFinalNewline(text) == expected;
+  }, 20000);
+}
+
 // "--NAME=VALUE" from the command line; "" when missing.
 std::string Argument(int argc, char** argv, const std::string& name) {
   const std::string prefix = "--" + name + "=";
@@ -636,36 +541,20 @@ std::string Argument(int argc, char** argv, const std::string& name) {
 std::string StartSession() {
   World& w = *g;
   const auto pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-  if (w.sway) {
-    w.swaySession = std::make_unique<SwaySession>();
-    if (!w.swaySession->Start()) return "sway session: " + w.swaySession->Error();
-    w.swaySession->ExportToThisProcess();
-  } else {
-    w.session = std::make_unique<X11Session>();
-    if (!w.session->Start(true)) return "X session: " + w.session->Error();
-    w.session->ExportToThisProcess();
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-  }
+  if (std::string error = w.session->Start(); !error.empty()) return error;
   static int qtArgc = 1;
   static char qtName[] = "kivra-e2e";
   static char* qtArgv[] = {qtName, nullptr};
   w.app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-  if (w.sway)
-    w.clipboard = std::make_unique<WaylandClipboard>();
-  else
-    w.clipboard = std::make_unique<QtClipboard>();
+  e2e::SetE2EWait([](int ms) { g->waiter.Wait(ms); });
+  w.clipboard = w.session->MakeKivraClipboard();
   w.kivraWindow = std::make_unique<QRasterWindow>();
   w.kivraWindow->setTitle(QString::fromUtf8("Kivra９５"));
   w.kivraWindow->resize(240, 320);
-  w.kivraWindow->show();
-  w.x11 = w.sway ? CreateWlrootsDesktop(pump) : CreateX11Desktop(pump);
-  if (w.x11 == nullptr) return "Kivra's desktop did not start";
-  w.desktop = std::make_unique<TimingDesktop>(*w.x11);
-  if (w.sway) {
-    w.userHand = swaysession::UserHand::Open();
-    if (w.userHand == nullptr) return "sway offers no virtual pointer";
-  }
-  if (w.sway)
+  w.session->ShowKivraWindow(*w.kivraWindow);
+  if (std::string error = w.session->MakeKivraSide(pump); !error.empty()) return error;
+  w.desktop = std::make_unique<TimingDesktop>(w.session->KivraDesktop());
+  if (w.session->Name() != "x11")
     RunPumping(InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
   return "";
 }
@@ -680,20 +569,21 @@ int main(int argc, char** argv) {
   g = &world;
   const std::string name = Argument(argc, argv, "editor");
   const std::string desktopName = Argument(argc, argv, "desktop");
-  world.sway = desktopName == "sway";
+  world.session = e2e::MakeE2EDesktop(desktopName);
+  const bool x11 = world.session != nullptr && world.session->Name() == "x11";
   for (const e2e::EditorRow& row : e2e::EditorRows())
-    if (row.name == name && (!world.sway || !row.swayTitlePattern.empty())) world.row = &row;
-  if (world.row == nullptr || !(desktopName.empty() || desktopName == "x11" || world.sway)) {
+    if (row.name == name && world.session != nullptr &&
+        (x11 || std::ranges::count(row.waylandDesktops, world.session->Name()) > 0))
+      world.row = &row;
+  if (world.row == nullptr) {
     std::fprintf(stderr,
-                 "usage: %s --editor=NAME [--desktop=x11|sway] (a row of tests/e2e/editor_rows.h)\n",
+                 "usage: %s --editor=NAME [--desktop=x11|sway|gnome|kwin] (a row of "
+                 "tests/e2e/editor_rows.h with a row on that desktop)\n",
                  argv[0]);
     return 2;
   }
-  world.label = world.row->name + (world.sway ? " on sway" : "");
-  std::vector<std::string> tools =
-      world.sway ? std::vector<std::string>{"sway", "swaymsg", "wl-copy", "wl-paste", "dbus-daemon",
-                                            "python3", "setpriv"}
-                 : std::vector<std::string>{"Xvfb", "openbox", "xdotool", "xclip", "dbus-daemon"};
+  world.label = world.row->name + (x11 ? "" : " on " + world.session->Name());
+  std::vector<std::string> tools = world.session->Tools();
   tools.insert(tools.end(), world.row->programs.begin(), world.row->programs.end());
   world.skipReason = X11Session::MissingTools(tools);
   if (world.skipReason.empty()) world.setupError = StartSession();
@@ -706,7 +596,8 @@ int main(int argc, char** argv) {
     world.tempPath = Home() + "/kivratmp.tmp";
     WriteDoc(world.docPath, kDocument);
     LaunchEditor(world.docPath);
-    if (WaitForEditor(world.docPath) == 0) {
+    const WindowId editor = WaitForEditor(world.docPath);
+    if (editor == 0) {
       world.setupError = world.row->name + " did not show the document; titles seen:";
       for (WindowId w : world.desktop->WindowsTopDown())
         world.setupError += " [" + Cp932ToUtf8(world.desktop->WindowTitle(w)) + "]";
@@ -715,22 +606,25 @@ int main(int argc, char** argv) {
       g->waiter.Pump();
       return g->kivraWindow->isExposed();
     }, 3000);
+    if (world.setupError.empty() && x11 && world.row->titleBeforeText &&
+        !TextShownByX11Editor(editor))
+      world.setupError = world.row->name + " showed its title but never the document's text";
   }
   const auto tearDown = [&world] {
     world.desktop.reset();
-    world.userHand.reset();
-    world.x11.reset();
+    world.session->DropKivraSide();
+    world.clipboard.reset();
     world.kivraWindow.reset();
     world.app.reset();
     // Stops the editors, the clipboard helpers, the window manager or
-    // compositor, the bus and the server by PID.
+    // compositor, the buses and the server by PID.
     world.session.reset();
-    world.swaySession.reset();
   };
   if (!world.skipReason.empty()) {
     tearDown();
-    return world.sway ? swaysession::NoWaylandSession(world.skipReason)
-                      : kivra::testing::NoX11Session(world.skipReason);
+    // The project's test command requires every desktop it can install.
+    if (x11 || kivra::testing::X11Required()) return kivra::testing::NoX11Session(world.skipReason);
+    return swaysession::NoWaylandSession(world.skipReason);
   }
   const int result = RUN_ALL_TESTS();
   tearDown();

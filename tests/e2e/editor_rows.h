@@ -28,12 +28,17 @@ struct EditorRow {
   // editor's save dialog, and the row then also checks Kivra's reading by file.
   std::string saveAsScript;
   std::vector<std::string> programs;  // what must be installed
-  // On sway (native Wayland): the title pattern there ("" when the editor
-  // has no sway row; the same placeholders, "{tildePath}" for the path with
-  // the home folder as "~") and its name on the accessibility bus, where the
-  // test reads the caret.
-  std::string swayTitlePattern = "";
+  // As a native Wayland client: the title pattern there (the same
+  // placeholders, "{tildePath}" for the path with the home folder as "~")
+  // and its name on the accessibility bus, where the test reads the caret.
+  std::string waylandTitlePattern = "";
   std::string accessibleName = "";
+  // Whether the window's title shows the file before its text is in the
+  // view: the test then waits until the user's own select-all and copy
+  // gives the document, as a user looks before pressing Start.
+  bool titleBeforeText = false;
+  // The Wayland desktops it has a row on (tests/e2e/e2e_desktop.h).
+  std::vector<std::string> waylandDesktops = {};
 };
 
 // The marker typed at the start of the caret's line in editors where Home
@@ -54,8 +59,12 @@ inline const std::vector<EditorRow>& EditorRows() {
        true,
        "^+s",
        {"mousepad"},
-       "\\*?{tildePath} - Mousepad",
-       "mousepad"},
+       // The path with "~" for the home folder, or whole where the
+       // program runs as root (KWin's session).
+       "\\*?({tildePath}|{path}) - Mousepad",
+       "mousepad",
+       false,
+       {"sway", "gnome", "kwin"}},
       {"gedit",
        {"env", "LANG=C.UTF-8", "gedit", "--standalone", "{file}"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
@@ -65,7 +74,23 @@ inline const std::vector<EditorRow>& EditorRows() {
        "",
        {"gedit"},
        "\\*?{name} \\({tildeDir}\\) - gedit",
-       "gedit"},
+       "gedit",
+       false,
+       {"sway", "gnome"}},
+      // GNOME's default editor since GNOME 42 (GTK 4); a process of its
+      // own keeps it out of any instance already running.
+      {"gnome-text-editor",
+       {"env", "LANG=C.UTF-8", "gnome-text-editor", "--standalone", "{file}"},
+       "\\*?{name} \\({tildeDir}\\) - Text Editor",
+       "- Text Editor",
+       HomeTypeCtrlS(),
+       false,  // it keeps the final newline out of the text
+       "",
+       {"gnome-text-editor"},
+       "\\*?{name} \\({tildeDir}\\) - Text Editor",
+       "gnome-text-editor",
+       true,
+       {"gnome"}},
       {"kwrite",
        {"env", "LANG=C.UTF-8", "kwrite", "{file}"},
        // An em dash, not "-"; read through code page 932 it is U+2015.
@@ -74,7 +99,11 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        true,
        "",
-       {"kwrite"}},
+       {"kwrite"},
+       "{name} +\xE2\x80\x95 KWrite",
+       "kwrite",
+       false,
+       {"kwin"}},
       {"pluma",
        {"env", "LANG=C.UTF-8", "pluma", "{file}"},
        "\\*?{name} \\({tildeDir}\\) - Pluma",
@@ -118,7 +147,11 @@ inline const std::vector<EditorRow>& EditorRows() {
        HomeTypeCtrlS(),
        true,
        "",
-       {"kate"}},
+       {"kate"},
+       "{name} +\xE2\x80\x95 Kate",
+       "kate",
+       false,
+       {"kwin"}},
   };
   return rows;
 }

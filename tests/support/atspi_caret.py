@@ -12,14 +12,14 @@ import sys
 import pyatspi
 
 
-def text_views(accessible, depth=0):
-    """The showing multi-line text objects under `accessible`."""
+def text_views(accessible, depth=0, showing_only=True):
+    """The (showing) multi-line text objects under `accessible`."""
     if accessible is None or depth > 40:
         return
     try:
         states = accessible.getState()
         # The application object itself carries no states.
-        if depth > 0 and not states.contains(pyatspi.STATE_SHOWING):
+        if showing_only and depth > 0 and not states.contains(pyatspi.STATE_SHOWING):
             return
         if (accessible.getRole() == pyatspi.ROLE_TEXT
                 and states.contains(pyatspi.STATE_MULTI_LINE)):
@@ -28,7 +28,7 @@ def text_views(accessible, depth=0):
     except Exception:  # an object going away under us: not the one we want
         return
     for child in children:
-        yield from text_views(child, depth + 1)
+        yield from text_views(child, depth + 1, showing_only)
 
 
 def main():
@@ -39,7 +39,8 @@ def main():
             seen.append(app.name)
         if app is None or app.name.lower() != wanted:
             continue
-        views = list(text_views(app))
+        # GTK 4.8 marks only the window as showing, not what is inside it.
+        views = list(text_views(app)) or list(text_views(app, showing_only=False))
         focused = [v for v in views if v.getState().contains(pyatspi.STATE_FOCUSED)]
         for view in focused + views:
             text = view.queryText()
