@@ -116,7 +116,10 @@ void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
 
 void WaylandClipboard::Clear() {
   WhenInFront([this] {
-    Ours([&] { inner_.Clear(); });
+    // A Wayland client empties the clipboard whoever owns it (the
+    // compositor's selection becomes none): one change, told back once,
+    // where taking it first as on X11 would be told back twice.
+    Ours([] { QGuiApplication::clipboard()->clear(); });
     ++watch_->clearsUnconfirmed;
   }, false);
 }
