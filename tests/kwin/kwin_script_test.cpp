@@ -34,17 +34,7 @@ pid_t writerA = 0, writerB = 0;
 
 void Pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using kivra::testing::Shell;
 
 std::string ShellPumping(const std::string& command) {
   auto result = std::async(std::launch::async, [command] { return Shell(command); });

@@ -61,18 +61,6 @@ std::string ShellQuoted(const std::string& s) {
   return out + "'";
 }
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    if (pclose(p) != 0) return "";
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 bool IsSocket(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
@@ -103,7 +91,7 @@ std::string CallExtension(const GnomeSession& session, const std::string& method
                         " gdbus call --session --dest org.gnome.Shell --object-path " +
                         kObjectPath + " --method " + kInterface + "." + method;
   for (const std::string& a : args) command += " " + ShellQuoted(a);
-  return Capture(command + " 2>/dev/null");
+  return kivra::testing::Shell(command + " 2>/dev/null");
 }
 
 std::string GnomeSession::MissingTools(const std::vector<std::string>& programs) {
@@ -268,7 +256,7 @@ bool GnomeSession::Start(const Options& options) {
   const bool up = shell > 0 && kivra::testing::WaitUntil([&] {
     if (!IsSocket(SocketPath())) return false;
     if (withExtension) return !CallExtension(*this, "ActiveWindow").empty();
-    return Capture("DBUS_SESSION_BUS_ADDRESS=" + ShellQuoted(busAddress_) +
+    return kivra::testing::Shell("DBUS_SESSION_BUS_ADDRESS=" + ShellQuoted(busAddress_) +
                    " gdbus call --session --dest org.freedesktop.DBus --object-path "
                    "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "
                    "org.gnome.Shell 2>/dev/null") == "(true,)";

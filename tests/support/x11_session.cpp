@@ -113,6 +113,21 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string Shell(const std::string& command, int* status) {
+  std::string out;
+  int exitStatus = -1;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+    const int wait = pclose(p);
+    exitStatus = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  if (status != nullptr) *status = exitStatus;
+  return out;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

@@ -67,6 +67,10 @@ void SetWaitPump(std::function<void()> pump);
 
 // Reads a whole file ("" when missing).
 std::string ReadFile(const std::string& path);
+// A shell command's output with its trailing newlines cut (what an
+// independent observer printed); its exit status in *status (-1 when it did
+// not exit normally).
+std::string Shell(const std::string& command, int* status = nullptr);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace kivra::testing

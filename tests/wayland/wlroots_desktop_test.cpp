@@ -25,24 +25,10 @@ namespace {
 
 using swaysession::SwaySession;
 using kivra::testing::ReadFile;
+using kivra::testing::Shell;
 using kivra::testing::WaitUntil;
 
 const std::vector<std::string> kTools = {"sway", "swaymsg", "mousepad", "dbus-daemon", "python3"};
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  int exitStatus = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    const int wait = pclose(p);
-    exitStatus = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  if (status != nullptr) *status = exitStatus;
-  return out;
-}
 
 // Shared by the suite: one sway, one mousepad process with two windows.
 SwaySession* session = nullptr;

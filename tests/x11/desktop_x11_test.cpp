@@ -29,28 +29,12 @@ using testing::MousepadSuite;
 using testing::MousepadTitle;
 using testing::MousepadWindow;
 using testing::ReadFile;
+using testing::Shell;
 using testing::WaitUntil;
 using testing::WriteFile;
 using testing::X11Session;
 
 const std::vector<std::string> kTools = {"Xvfb", "openbox", "mousepad", "xdotool", "dbus-daemon"};
-
-// Output of a shell command (the independent observer), trailing newline
-// cut; its exit status in *status.
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  int exitStatus = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    const int wait = pclose(p);
-    exitStatus = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  if (status != nullptr) *status = exitStatus;
-  return out;
-}
 
 // Runs a tool that acts on the session (xdotool, setxkbmap) and checks it did.
 void Act(const std::string& command) {
