@@ -5,9 +5,10 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "platform/desktop/virtual_keys.h"
 
 namespace kivra::x11 {
 
@@ -16,7 +17,9 @@ using KeySymbol = unsigned long;
 // The keysym a fixed virtual key stands for (Enter → Return, PGUP → Prior,
 // BREAK → Break, KANJI → Kanji, …); 0 for a virtual key that depends on the
 // layout (punctuation) or has no X counterpart.
-KeySymbol KeysymForVirtualKey(uint8_t virtualKey);
+inline KeySymbol KeysymForVirtualKey(uint8_t virtualKey) {
+  return keys::KeysymForFixedVirtualKey(virtualKey);
+}
 
 class Keymap {
  public:
@@ -40,13 +43,12 @@ class Keymap {
 
  private:
   void Load();
-  uint8_t VirtualKeyForKeycode(unsigned keycode);
 
   Display* display_;
   bool loaded_ = false;
   int minKeycode_ = 8, maxKeycode_ = 255, perKeycode_ = 1;
   std::vector<KeySymbol> syms_;  // perKeycode_ per keycode from minKeycode_
-  std::array<unsigned, 256> vkKeycode_{};  // layout-dependent keys seen by ScanByte
+  keys::VirtualKeyAssigner assigned_;      // layout keys seen by ScanByte
   std::vector<unsigned> remappedSpares_;   // spare keycodes in use, never reused as real keys
 };
 

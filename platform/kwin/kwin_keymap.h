@@ -4,9 +4,10 @@
 // characters through this same keymap). Internal to the KWin driver.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/desktop/virtual_keys.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -31,14 +32,9 @@ class KWinKeymap {
   uint16_t ScanByte(uint8_t byte);
 
  private:
-  // The xkb keycode that gives `keysym` at the first or the shifted level.
-  uint32_t KeycodeForKeysym(uint32_t keysym, bool* shifted) const;
-
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
-  // Keys of the layout without a fixed virtual key (punctuation, which
-  // moves between layouts) get one of Win32's unassigned codes.
-  std::array<uint32_t, 256> lent_{};  // virtual key → xkb keycode
+  keys::VirtualKeyAssigner assigned_;  // layout keys handed a virtual key by ScanByte
 };
 
 }  // namespace kivra::kwin

@@ -5,9 +5,10 @@
 // clients drop keys.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/desktop/virtual_keys.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -34,16 +35,15 @@ class Keymap {
   uint16_t ScanByte(uint8_t byte);
 
  private:
-  uint32_t KeycodeForKeysym(uint32_t keysym, bool* shift) const;
-  uint8_t VirtualKeyForKeycode(uint32_t keycode);
-
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
-  std::array<uint32_t, 256> vkKeycode_{};  // layout keys handed a virtual key by ScanByte
+  keys::VirtualKeyAssigner assigned_;  // layout keys handed a virtual key by ScanByte
 };
 
-// The keysym of a virtual key that means the same key on every layout
-// (letters, digits, Enter, F1 …); 0 for punctuation and unknown keys.
-uint32_t KeysymForFixedVirtualKey(uint8_t virtualKey);
+// Lookups in any xkb keymap (null gives 0): the keycode that types `keysym`
+// at the first or the shifted level, with whether Shift is needed; the
+// keysym on a keycode's first level.
+uint32_t KeycodeForKeysym(xkb_keymap* keymap, uint32_t keysym, bool* shift);
+uint32_t BaseKeysym(xkb_keymap* keymap, uint32_t keycode);
 
 }  // namespace kivra::wayland

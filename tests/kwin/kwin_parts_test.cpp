@@ -62,7 +62,8 @@ std::string LayoutText(const char* layout) {
   return text;
 }
 
-constexpr uint32_t kEvdevQ = 16, kEvdevA = 30, kEvdev3 = 4, kEvdevEnter = 28, kEvdevLeftShift = 42;
+constexpr uint32_t kEvdevQ = 16, kEvdevA = 30, kEvdev3 = 4, kEvdevEnter = 28, kEvdevLeftShift = 42,
+                   kEvdevSemicolon = 39;
 
 TEST(KWinKeymap, KeysComeFromTheLayoutKWinUses) {
   struct Case {
@@ -96,6 +97,9 @@ TEST(KWinKeymap, NamedKeysAndWhatTheLayoutLacks) {
   EXPECT_EQ(keymap.EvdevForVirtualKey(vk::kShift), kEvdevLeftShift);
   EXPECT_EQ(keymap.ScanByte('\r'), vk::kReturn);
   EXPECT_EQ(keymap.ScanByte(0x80), kNoKey);
+  // A script may name Win32's code of a US punctuation key before any byte
+  // of it has been typed.
+  EXPECT_EQ(keymap.EvdevForVirtualKey(0xBA), kEvdevSemicolon);
   EXPECT_FALSE(keymap.Set("not a keymap"));
   EXPECT_EQ(keymap.EvdevForVirtualKey(vk::kReturn), kEvdevEnter) << "the last good one stays";
 }
