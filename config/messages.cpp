@@ -147,18 +147,13 @@ size_t IndexOf(Msg id) {
   return i;
 }
 
-}  // namespace
-
-const std::string& Message(Msg id) { return Converted()[IndexOf(id)]; }
-
-std::string_view MessageUtf8(Msg id) { return kTable[IndexOf(id)].utf8; }
-
-std::string MessageWith(Msg id, std::initializer_list<std::string> args) {
-  const std::string& text = Message(id);
+// `text` with %1, %2 … replaced by the arguments. Both encodings of the
+// table allow this bytewise: '%' is a single byte in code page 932 and never
+// a trail byte, and in UTF-8 it is never part of another character.
+std::string Fill(std::string_view text, std::initializer_list<std::string> args) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    // '%' is a single byte in code page 932 and never a trail byte.
     if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
       const auto n = static_cast<size_t>(text[i + 1] - '1');
       if (n < args.size()) out += *(args.begin() + n);
@@ -168,6 +163,20 @@ std::string MessageWith(Msg id, std::initializer_list<std::string> args) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+const std::string& Message(Msg id) { return Converted()[IndexOf(id)]; }
+
+std::string_view MessageUtf8(Msg id) { return kTable[IndexOf(id)].utf8; }
+
+std::string MessageWith(Msg id, std::initializer_list<std::string> args) {
+  return Fill(Message(id), args);
+}
+
+std::string MessageUtf8With(Msg id, std::initializer_list<std::string> args) {
+  return Fill(MessageUtf8(id), args);
 }
 
 std::span<const MessageEntry> AllMessages() { return kTable; }

@@ -100,6 +100,9 @@ const std::string& Message(Msg id);
 std::string_view MessageUtf8(Msg id);
 // The entry with %1, %2 … replaced by the arguments (code page 932).
 std::string MessageWith(Msg id, std::initializer_list<std::string> args);
+// The same as written, with UTF-8 arguments, so that a path outside code
+// page 932 keeps its name (the command-line tools' messages).
+std::string MessageUtf8With(Msg id, std::initializer_list<std::string> args);
 
 // Every entry, for the check that each converts without loss.
 struct MessageEntry {

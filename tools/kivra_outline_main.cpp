@@ -46,23 +46,6 @@ void Complain(const std::string& utf8) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// A message of the table, as written (UTF-8), with %1, %2 … replaced by
-// UTF-8 arguments, so that a path outside code page 932 keeps its name.
-std::string MessageUtf8With(Msg id, std::initializer_list<std::string> args) {
-  const std::string_view text = MessageUtf8(id);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const auto n = static_cast<size_t>(text[i + 1] - '1');
-      if (n < args.size()) out += *(args.begin() + n);
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The document, in either encoding: a file named on the command line, or
 // standard input read from the descriptor the tool was given (reopening
 // /dev/stdin fails for a pipe made by another user, and for a socket).

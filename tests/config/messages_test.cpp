@@ -48,6 +48,9 @@ TEST(MessageTable, ArgumentsReplaceTheirPlaceholders) {
   for (const Case& c : cases) EXPECT_EQ(Cp932ToUtf8(MessageWith(c.id, c.args)), c.utf8);
   // A missing argument leaves nothing behind.
   EXPECT_EQ(Cp932ToUtf8(MessageWith(Msg::kCannotOpen, {})), " を開けません");
+  // The command-line tools' form keeps UTF-8 arguments as they are, also
+  // those code page 932 has no character for.
+  EXPECT_EQ(MessageUtf8With(Msg::kWindowNotFound, {"Ünïcødé 〜 ♞"}), "Ünïcødé 〜 ♞が見つかりません");
 }
 
 }  // namespace
