@@ -28,6 +28,9 @@ test_pkgs=(
   sway wl-clipboard wayland-utils python3-pyatspi at-spi2-core util-linux
   # headless KWin and the Qt 5 editors as native Wayland clients (tests/kwin)
   kwin-wayland kate qtwayland5
+  # the RemoteDesktop portal with KDE's backend, the keys of a Kivra that is
+  # not the installed one on KWin (tests/kwin/kwin_portal_test.cpp)
+  xdg-desktop-portal xdg-desktop-portal-kde
   # headless GNOME Shell with IBus, and the linter of its extension (tests/gnome)
   gnome-shell gnome-text-editor ibus eslint
   # the test's own clipboard window there (tests/support/gnome_clipboard_hand.py)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -610,23 +611,30 @@ int main(int argc, char** argv) {
         !TextShownByX11Editor(editor))
       world.setupError = world.row->name + " showed its title but never the document's text";
   }
-  const auto tearDown = [&world] {
+  // Ends the run with `status`. On a compositor Qt is not taken down: its
+  // Wayland client can hang in the display's teardown, the event thread
+  // waiting for a read that another thread prepared and never made (seen on
+  // sway after every test of the row had passed), so the process ends once
+  // everything it started has stopped.
+  const auto finish = [&world, x11](int status) {
     world.desktop.reset();
     world.session->DropKivraSide();
     world.clipboard.reset();
     world.kivraWindow.reset();
-    world.app.reset();
+    if (x11) world.app.reset();
     // Stops the editors, the clipboard helpers, the window manager or
     // compositor, the buses and the server by PID.
     world.session.reset();
+    if (!x11) {
+      std::fflush(nullptr);
+      std::_Exit(status);
+    }
+    return status;
   };
   if (!world.skipReason.empty()) {
-    tearDown();
     // The project's test command requires every desktop it can install.
-    if (x11 || kivra::testing::X11Required()) return kivra::testing::NoX11Session(world.skipReason);
-    return swaysession::NoWaylandSession(world.skipReason);
+    if (x11 || kivra::testing::X11Required()) return finish(kivra::testing::NoX11Session(world.skipReason));
+    return finish(swaysession::NoWaylandSession(world.skipReason));
   }
-  const int result = RUN_ALL_TESTS();
-  tearDown();
-  return result;
+  return finish(RUN_ALL_TESTS());
 }
