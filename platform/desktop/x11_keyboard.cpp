@@ -11,7 +11,7 @@
 #include "jString/codec.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_error_trap.h"
-#include "platform/desktop/x11_keyboard_paste_watch.h"
+#include "platform/desktop/paste_watch.h"
 
 namespace kivra::x11 {
 namespace {

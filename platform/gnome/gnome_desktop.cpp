@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "jString/codec.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/gnome/mutter_keyboard.h"
 #include "platform/gnome/shell_windows.h"
 
@@ -105,12 +106,20 @@ class GnomeDesktop : public IDesktop {
 
   // ---- keyboard ----
   void KeyDown(uint8_t virtualKey) override {
+    // A plain key (Return, a find-next) must not overtake the paste of the
+    // text a jump offered; nothing here tells when the target has handled
+    // the paste chord, but the clipboard tells when the text was fetched.
+    if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste([this](int ms) { Wait(ms); });
     // No focus lock here: the check asks which window is active right
     // before the press.
     if (pressCheck_ && !pressCheck_()) return;
+    plainKeys_.Down(virtualKey);
     keyboard_.KeyDown(virtualKey);
   }
-  void KeyUp(uint8_t virtualKey) override { keyboard_.KeyUp(virtualKey); }
+  void KeyUp(uint8_t virtualKey) override {
+    plainKeys_.Up(virtualKey);
+    keyboard_.KeyUp(virtualKey);
+  }
   // The remote desktop's keys have locks of their own, all off as far as
   // Kivra can tell; the user's Caps Lock is not visible to a client.
   bool LockOn(uint8_t) override { return false; }
@@ -145,6 +154,7 @@ class GnomeDesktop : public IDesktop {
   bool askedAgain_ = false;
   gnome::MutterKeyboard keyboard_;
   std::function<bool()> pressCheck_;
+  PlainKeys plainKeys_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "jString/codec.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/kwin/kwin_fake_input.h"
 #include "platform/kwin/kwin_script.h"
 #include "platform/kwin/remote_desktop_portal.h"
@@ -115,12 +116,20 @@ class KWinDesktop : public IDesktop {
 
   // ---- keyboard ----
   void KeyDown(uint8_t virtualKey) override {
+    // A plain key (Return, a find-next) must not overtake the paste of the
+    // text a jump offered; nothing here tells when the target has handled
+    // the paste chord, but the clipboard tells when the text was fetched.
+    if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste([this](int ms) { Wait(ms); });
     // No focus lock here: the check asks which window is active right
     // before the press.
     if (pressCheck_ && !pressCheck_()) return;
+    plainKeys_.Down(virtualKey);
     keyboard_->KeyDown(virtualKey);
   }
-  void KeyUp(uint8_t virtualKey) override { keyboard_->KeyUp(virtualKey); }
+  void KeyUp(uint8_t virtualKey) override {
+    plainKeys_.Up(virtualKey);
+    keyboard_->KeyUp(virtualKey);
+  }
   // KWin's fake keyboard shares the seat's lock state, which a client cannot
   // read outside its own focus: taken as off.
   bool LockOn(uint8_t) override { return false; }
@@ -182,6 +191,7 @@ class KWinDesktop : public IDesktop {
   std::map<WindowId, std::string> uuids_;
   WindowId lastId_ = 0;
   std::function<bool()> pressCheck_;
+  PlainKeys plainKeys_;
 };
 
 }  // namespace

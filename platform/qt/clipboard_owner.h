@@ -14,7 +14,7 @@ namespace kivra {
 std::optional<uint64_t> ClipboardSelectionOwner();
 
 // Notes every request for CLIPBOARD that reaches the program in
-// SeenClipboardRequests (platform/desktop/x11_keyboard_paste_watch.h), for
+// SeenClipboardRequests (platform/desktop/paste_watch.h), for
 // the X11 keyboard to wait for a paste; nothing where Qt does not run on X11.
 // Called once the application exists; later calls do nothing.
 void WatchClipboardRequests();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/desktop/x11_keyboard_paste_watch.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/qt/clipboard_owner.h"
 
 namespace kivra {

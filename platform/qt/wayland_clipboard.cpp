@@ -8,7 +8,33 @@
 #include <QMimeData>
 #include <QObject>
 
+#include "platform/desktop/paste_watch.h"
+
 namespace kivra {
+namespace {
+
+// Set while the program reads or sets its own clipboard: Qt then reads the
+// very data it offers (to hand it back, or to offer the text under a second
+// type as well), and such a read is no paste.
+bool readingOwn = false;
+
+struct ReadingOwn {
+  ReadingOwn() { readingOwn = true; }
+  ~ReadingOwn() { readingOwn = false; }
+};
+
+// A text offered for a paste. Qt reads it when the compositor passes on
+// another program's request for it, on the thread that then sends it; each
+// such read is noted.
+class OfferedText : public QMimeData {
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    if (!readingOwn) ++SeenClipboardRequests().content;
+    return QMimeData::retrieveData(mime, type);
+  }
+};
+
+}  // namespace
 
 class WaylandClipboard::Watch : public QObject {
  public:
@@ -110,11 +136,42 @@ void WaylandClipboard::Ours(const std::function<void()>& change) {
   watch_->insideOurs = false;
 }
 
+bool WaylandClipboard::HasText() {
+  ReadingOwn own;
+  return inner_.HasText();
+}
+
+std::string WaylandClipboard::TextUtf8() {
+  ReadingOwn own;
+  return inner_.TextUtf8();
+}
+
+std::vector<std::string> WaylandClipboard::Formats() {
+  ReadingOwn own;
+  return inner_.Formats();
+}
+
+std::string WaylandClipboard::FormatBytes(const std::string& mime) {
+  ReadingOwn own;
+  return inner_.FormatBytes(mime);
+}
+
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  WhenInFront([this, utf8] { Ours([&] { inner_.SetTextUtf8(utf8); }); }, true);
+  ClipboardRequests& requests = SeenClipboardRequests();
+  requests.offeredAt = requests.content;
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  WhenInFront([this, text] {
+    Ours([&] {
+      auto* data = new OfferedText;
+      data->setText(text);
+      ReadingOwn own;
+      QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
+    });
+  }, true);
 }
 
 void WaylandClipboard::Clear() {
+  SeenClipboardRequests().offeredAt.reset();
   WhenInFront([this] {
     // A Wayland client empties the clipboard whoever owns it (the
     // compositor's selection becomes none): one change, told back once,
@@ -125,6 +182,7 @@ void WaylandClipboard::Clear() {
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
+  SeenClipboardRequests().offeredAt.reset();  // the user's own clipboard, not offered to paste
   WhenInFront([this, formats] { Ours([&] { inner_.SetFormats(formats); }); }, !formats.empty());
 }
 

@@ -22,12 +22,15 @@ class WaylandClipboard : public IClipboard {
  public:
   WaylandClipboard();
   ~WaylandClipboard() override;
-  bool HasText() override { return inner_.HasText(); }
-  std::string TextUtf8() override { return inner_.TextUtf8(); }
+  bool HasText() override;
+  std::string TextUtf8() override;
+  // The text is offered for a paste: its reads by other programs are
+  // counted in SeenClipboardRequests (platform/desktop/paste_watch.h), for
+  // the keyboards to wait for the paste.
   void SetTextUtf8(const std::string& utf8) override;
   void Clear() override;
-  std::vector<std::string> Formats() override { return inner_.Formats(); }
-  std::string FormatBytes(const std::string& mime) override { return inner_.FormatBytes(mime); }
+  std::vector<std::string> Formats() override;
+  std::string FormatBytes(const std::string& mime) override;
   void SetFormats(const std::vector<ClipboardFormat>& formats) override;
   uint64_t OwnerStamp() override;
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "jString/codec.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/virtual_keyboard.h"
 #include "platform/wayland/wayland_connection.h"
@@ -93,12 +94,20 @@ class WlrootsDesktop : public IDesktop {
 
   // ---- keyboard ----
   void KeyDown(uint8_t virtualKey) override {
+    // A plain key (Return, a find-next) must not overtake the paste of the
+    // text a jump offered; nothing here tells when the target has handled
+    // the paste chord, but the clipboard tells when the text was fetched.
+    if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste([this](int ms) { Wait(ms); });
     // There is no focus lock here: the check asks the compositor which
     // window is active right before the press.
     if (pressCheck_ && !pressCheck_()) return;
+    plainKeys_.Down(virtualKey);
     keyboard_.KeyDown(virtualKey);
   }
-  void KeyUp(uint8_t virtualKey) override { keyboard_.KeyUp(virtualKey); }
+  void KeyUp(uint8_t virtualKey) override {
+    plainKeys_.Up(virtualKey);
+    keyboard_.KeyUp(virtualKey);
+  }
   // The virtual keyboard has locks of its own, all off; the user's Caps Lock
   // does not apply to its keys.
   bool LockOn(uint8_t) override { return false; }
@@ -125,6 +134,7 @@ class WlrootsDesktop : public IDesktop {
   wayland::Toplevels toplevels_;
   wayland::VirtualKeyboard keyboard_;
   std::function<bool()> pressCheck_;
+  PlainKeys plainKeys_;
 };
 
 }  // namespace

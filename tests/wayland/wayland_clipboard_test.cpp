@@ -15,8 +15,10 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/clipboard_keeper.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/qt/qt_ports.h"
 #include "platform/qt/wayland_clipboard.h"
 #include "tests/support/sway_session.h"
@@ -139,6 +141,56 @@ TEST_F(WaylandClipboardTest, TheKeeperGivesBackWhatOnlyKivraChanged) {
       return SeenByOthers() == c.expected;
     }, 3000)) << "others see: " << SeenByOthers();
   }
+}
+
+// A text Kivra offers for a paste (a jump's heading) waits to be pasted
+// until another program has fetched it: Kivra's own reads of its clipboard
+// do not count, a paste elsewhere (wl-paste) does, and emptying the
+// clipboard or giving the user's back offers nothing.
+TEST_F(WaylandClipboardTest, AnOfferedTextWaitsUntilAnotherProgramFetchesIt) {
+  ClickOurWindow();
+  WaylandClipboard clipboard;
+  const ClipboardRequests& requests = SeenClipboardRequests();
+  clipboard.SetTextUtf8("## 見出し");
+  ASSERT_TRUE(WaitUntil([&] {
+    Pump(10);
+    return clipboard.TextUtf8() == "## 見出し";
+  }, 3000));
+  EXPECT_TRUE(clipboard.HasText());
+  EXPECT_FALSE(clipboard.Formats().empty());
+  EXPECT_TRUE(requests.PasteAwaited()) << "Kivra's own reads counted as a paste";
+
+  EXPECT_EQ(SeenByOthers(), "## 見出し");
+  EXPECT_FALSE(requests.PasteAwaited()) << "wl-paste's fetch was not seen";
+
+  clipboard.SetTextUtf8("## 次の見出し");
+  ASSERT_TRUE(requests.PasteAwaited());
+  clipboard.Clear();
+  EXPECT_FALSE(requests.PasteAwaited());
+  clipboard.SetTextUtf8("## 次の見出し");
+  clipboard.SetFormats({{"text/plain;charset=utf-8", "the user's own text"}});
+  EXPECT_FALSE(requests.PasteAwaited());
+}
+
+// A plain key waits for the offered text to be fetched, for a bounded time,
+// and only once: a script that never pastes is not held up again.
+TEST(AwaitOfferedPaste, WaitsForTheFetchAtMostOnce) {
+  ClipboardRequests& requests = SeenClipboardRequests();
+  requests.offeredAt = requests.content;
+  int waits = 0;
+  AwaitOfferedPaste([&](int) {
+    if (++waits == 3) ++requests.content;  // the target fetches it meanwhile
+  });
+  EXPECT_EQ(waits, 3);
+
+  requests.offeredAt = requests.content;
+  const auto start = std::chrono::steady_clock::now();
+  AwaitOfferedPaste([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kPasteFetchTimeoutMs));
+  EXPECT_FALSE(requests.PasteAwaited());
+  waits = 0;
+  AwaitOfferedPaste([&](int) { ++waits; });
+  EXPECT_EQ(waits, 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/x11_keyboard_paste_watch.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/support/x11_required.h"
 #include "tests/support/x11_session.h"
