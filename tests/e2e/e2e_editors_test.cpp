@@ -23,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquire/acquire_document.h"
@@ -611,24 +612,29 @@ int main(int argc, char** argv) {
         !TextShownByX11Editor(editor))
       world.setupError = world.row->name + " showed its title but never the document's text";
   }
-  // Ends the run with `status`. On a compositor Qt is not taken down: its
-  // Wayland client can hang in the display's teardown, the event thread
-  // waiting for a read that another thread prepared and never made (seen on
-  // sway after every test of the row had passed), so the process ends once
-  // everything it started has stopped.
+  // Ends the run with `status`. Qt's Wayland client can hang in its
+  // display's teardown, its event thread waiting for a read that another
+  // thread prepared and never made (seen once on sway after every test of
+  // the row had passed); stopping the compositor first instead makes Qt end
+  // the process with a failure of its own. So on a compositor a teardown
+  // that has not ended in 20 s ends the process with the results already
+  // in; what it started gets its parent-death signal.
   const auto finish = [&world, x11](int status) {
+    if (!x11) {
+      std::thread([status] {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::fflush(nullptr);
+        std::_Exit(status);
+      }).detach();
+    }
     world.desktop.reset();
     world.session->DropKivraSide();
     world.clipboard.reset();
     world.kivraWindow.reset();
-    if (x11) world.app.reset();
+    world.app.reset();
     // Stops the editors, the clipboard helpers, the window manager or
     // compositor, the buses and the server by PID.
     world.session.reset();
-    if (!x11) {
-      std::fflush(nullptr);
-      std::_Exit(status);
-    }
     return status;
   };
   if (!world.skipReason.empty()) {
