@@ -114,7 +114,7 @@ kwin_section() {
 
   as_kw wl-copy "$user_text"
   kw_click_row 3 "使い方"
-  kw_wait_for "Mousepad's caret on line 5 after the jump" 50 kw_caret_on 4
+  kw_wait_caret 4
   check "KWin: jump to a heading" test "$(kw_caret_line)" = 4
   kw_click_kivra_blank  # Kivra in front again, where it gives the clipboard back
   check "KWin: the user's clipboard text is back after the jump" \
@@ -122,7 +122,7 @@ kwin_section() {
   kw_show_alerts
 
   kw_click_row 4 "準備"
-  kw_wait_for "Mousepad's caret on line 6 after the jump" 50 kw_caret_on 5
+  kw_wait_caret 5
   check "KWin: jump to the second of two identical headings" test "$(kw_caret_line)" = 5
   kw_click_kivra_blank
   check "KWin: the user's clipboard text is back after the second jump" \
@@ -173,6 +173,13 @@ kw_wait_quietly() {
   return 1
 }
 
+# kw_wait_caret LINE: waits for Mousepad's caret on LINE (0-based) after a
+# jump; says where it is when it does not come.
+kw_wait_caret() {
+  kw_wait_quietly 50 kw_caret_on "$1" ||
+    echo "waited in vain for Mousepad's caret on line $(( $1 + 1 )): it is on line $(( $(kw_caret_line) + 1 ))"
+}
+
 # KWin's scripting over the session bus: METHOD ARGS...
 kw_scripting() {
   as_kw gdbus call --session --dest org.kde.KWin --object-path /Scripting \
@@ -184,11 +191,12 @@ kw_script_unloaded() { [ "$(kw_scripting isScriptLoaded "$1")" = "(false,)" ]; }
 
 # Runs a script of the test's own in KWin that puts Kivra's window at the
 # left and Mousepad's beside it, where they do not overlap, and prints
-# where Kivra's surface is: "x y" (screen coordinates), once both are up.
-kw_placed=0
+# where Kivra's surface is: "x y" (screen coordinates), once both are up
+# and in place (fails while it still moves them).
 kw_place_windows() {
-  kw_placed=$((kw_placed + 1))
-  local tag="kivra-test-place-$kw_placed" script="$kw/place-$kw_placed.js"
+  # Called in a subshell: a name of its own for every script.
+  local tag; tag="kivra-test-place-$(date +%s%N)"
+  local script="$kw/$tag.js"
   cat >"$script" <<EOF
 var list = workspace.clientList();
 var kivra = null, mousepad = null;
@@ -200,13 +208,19 @@ for (var i = 0; i < list.length; ++i) {
     else if (/ - Mousepad\$/.test(caption)) mousepad = w;
 }
 if (kivra !== null && mousepad !== null) {
-    var k = kivra.frameGeometry;
-    if (k.x !== 0 || k.y !== 0) kivra.frameGeometry = {x: 0, y: 0, width: k.width, height: k.height};
-    var m = mousepad.frameGeometry;
-    var right = kivra.frameGeometry.width + 20;
-    if (m.x !== right || m.y !== 0) mousepad.frameGeometry = {x: right, y: 0, width: m.width, height: m.height};
-    var b = kivra.bufferGeometry;
-    print("$tag " + b.x + " " + b.y);
+    var k = kivra.frameGeometry, m = mousepad.frameGeometry;
+    var right = k.width + 20;
+    if (k.x !== 0 || k.y !== 0) {
+        kivra.frameGeometry = {x: 0, y: 0, width: k.width, height: k.height};
+        print("$tag moved");
+    } else if (m.x !== right || m.y !== 0) {
+        mousepad.frameGeometry = {x: right, y: 0, width: m.width, height: m.height};
+        print("$tag moved");
+    } else {
+        // Told only once nothing moves any more.
+        var b = kivra.bufferGeometry;
+        print("$tag " + b.x + " " + b.y);
+    }
 }
 EOF
   chmod 644 "$script"
@@ -214,13 +228,15 @@ EOF
   kw_scripting start >/dev/null
   local place="" i
   for i in $(seq 20); do
-    place=$(grep -a -o "js: $tag [0-9-]* [0-9-]*\$" "$kw/kwin.log" | tail -n 1)
+    place=$(grep -a -o "js: $tag .*\$" "$kw/kwin.log" | tail -n 1)
     [ -n "$place" ] && break
     sleep 0.05
   done
   kw_scripting unloadScript "$tag" >/dev/null
-  [ -n "$place" ] || return 1
-  echo "${place#js: $tag }"
+  rm -f "$script"
+  place="${place#js: $tag }"
+  [[ "$place" =~ ^[0-9-]+\ [0-9-]+$ ]] || return 1
+  echo "$place"
 }
 
 kw_widget_lines() { as_kw python3 "$kw/atspi_widgets.py" kivra 2>/dev/null; }
@@ -243,8 +259,9 @@ kw_click_at() {  # kw_click_at X Y: the user's click there, once it is done
   sleep 0.2
 }
 kw_click_in_kivra() {  # kw_click_in_kivra X Y: at X Y of Kivra's window
-  local origin; origin=$(kw_place_windows)
-  [ -n "$origin" ] || { echo "Kivra's window is not on KWin"; return 1; }
+  local origin="" i
+  for i in 1 2 3 4 5; do origin=$(kw_place_windows) && break; done
+  [ -n "$origin" ] || { echo "Kivra's window is not in place on KWin"; return 1; }
   kw_click_at $(( ${origin% *} + $1 )) $(( ${origin#* } + $2 ))
 }
 kw_click_widget() {  # kw_click_widget ROLE NAME
