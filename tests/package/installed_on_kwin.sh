@@ -87,7 +87,8 @@ kw_session_up() {
   printf '● 第一章\n本文\n● 準備\n一つ目\n● 使い方\n● 準備\n二つ目\n' >"$kw_doc"
   $SUDO chown "$user" "$kw_doc"
   as_kw gsettings set org.xfce.mousepad.preferences.file session-restore never 2>/dev/null
-  as_kw mousepad --disable-server "$kw_doc" >"$kw/mousepad.log" 2>&1 &
+  # The hand's input stays the test's alone.
+  as_kw mousepad --disable-server "$kw_doc" >"$kw/mousepad.log" 2>&1 {kw_hand_in}>&- &
   kw_pids+=($!)
   kw_start_kivra
   kw_wait_for "Mousepad's and Kivra's windows on KWin" 150 kw_windows_up
@@ -97,7 +98,7 @@ kw_session_up() {
 # Starts the installed Kivra as the user; Qt offers its controls to the
 # accessibility bus only when asked to.
 kw_start_kivra() {
-  as_kw env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 /usr/bin/kivra >>"$kw/kivra.log" 2>&1 &
+  as_kw env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 /usr/bin/kivra >>"$kw/kivra.log" 2>&1 {kw_hand_in}>&- &
   kw_pids+=($!)
 }
 
@@ -160,17 +161,20 @@ kw_stop() {
   wait "${kw_pids[@]}" 2>/dev/null
 }
 
-# kw_wait_for WHAT TENTHS COMMAND...: polls COMMAND every 0.1 s; says so
-# when it never succeeds (the checks that follow then fail with their own
+# kw_wait_for WHAT TENTHS COMMAND...: polls COMMAND every 0.1 s for TENTHS
+# tenths of a second; says so when it never succeeds (the checks that follow then fail with their own
 # name).
 kw_wait_for() {
   local what="$1" tenths="$2"; shift 2
   kw_wait_quietly "$tenths" "$@" || echo "waited in vain for $what"
 }
-kw_wait_quietly() {
-  local tenths="$1" i; shift
-  for i in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  return 1
+kw_wait_quietly() {  # by the clock: a query may itself take a while
+  local until=$(( ${EPOCHREALTIME/./} + $1 * 100000 )); shift
+  while :; do
+    "$@" && return 0
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
+    sleep 0.1
+  done
 }
 
 # kw_wait_caret LINE: waits for Mousepad's caret on LINE (0-based) after a
