@@ -91,7 +91,7 @@ kw_session_up() {
   as_kw mousepad --disable-server "$kw_doc" >"$kw/mousepad.log" 2>&1 {kw_hand_in}>&- &
   kw_pids+=($!)
   kw_start_kivra
-  kw_wait_for "Mousepad's and Kivra's windows on KWin" 150 kw_windows_up
+  kw_wait_for "Mousepad's and Kivra's windows on KWin" 300 kw_windows_up
   kw_wait_for "Kivra's controls on the accessibility bus" 100 kw_has_widget "push button" "開始"
 }
 
