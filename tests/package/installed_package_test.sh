@@ -3,7 +3,8 @@
 # runs the installed Kivra as an ordinary (non-root) user on a private Xvfb
 # with openbox, outlines the clipboard's text, runs the installed
 # kivra-outline without --system-file, drives Mousepad from the installed
-# Kivra on headless sway (installed_on_sway.sh), then purges the package.
+# Kivra on headless sway (installed_on_sway.sh) and on headless KWin
+# (installed_on_kwin.sh), then purges the package.
 # Needs root (or sudo). Ends with a line in ctest's form for the tally:
 #   "N% tests passed, F tests failed out of T".
 set -uo pipefail
@@ -147,6 +148,9 @@ stop_started
 
 # --- the window on headless sway, as a native Wayland client -------------------
 source "$top/tests/package/installed_on_sway.sh"; sway_section
+
+# --- the window on headless KWin, with keys granted by the installed entry -----
+source "$top/tests/package/installed_on_kwin.sh"; kwin_section
 
 # --- purge ---------------------------------------------------------------------
 purge_deb() { $SUDO apt-get purge -y -qq kivra >"$work/purge.log" 2>&1; }
