@@ -212,8 +212,12 @@ TEST_P(X11TroubleTest, TheUsersClipboardComesBackAndNoKeyGoesAstray) {
   }
   EXPECT_EQ(ClipboardAs("UTF8_STRING"), kUserText.toStdString());
   const std::string after = ClipboardAs("image/png");
+  // Who offers what tells a lost clipboard (someone else's, Kivra's empty
+  // one) from one put back without its bytes.
   EXPECT_TRUE(after == png) << "the clipboard holds " << after.size() << " bytes of image/png, "
-                            << "the user's image had " << png.size();
+                            << "the user's image had " << png.size() << "; offered: "
+                            << ClipboardAs("TARGETS") << "; owner is Kivra: "
+                            << QGuiApplication::clipboard()->ownsClipboard();
 
   if (c.trouble == Trouble::kFocusMoved) {
     // The other editor's document holds only what the test types into it
