@@ -45,6 +45,8 @@ constexpr const char* kUuid = "kivra@kivra.org";
 const std::string kUserText = "the user's own text: 利用者の文";
 // The clipboard window gives up after 5 s without the focus.
 constexpr int kHandMs = 8000;
+// Between the user's key in Kivra and the switch to another window.
+constexpr int kUserPaceMs = 300;
 // Every heading at the first level of the sample's first style (記号見出し).
 const std::string kDocument = "● 第一章\n本文\n● 準備\n一つ目\n● 使い方\n● 準備\n二つ目\n";
 
@@ -224,6 +226,15 @@ bool WhileFocusingHand(Done done) {
 
 std::string Hand() { return "python3 " + session->Home() + "/gnome_clipboard_hand.py"; }
 
+// Until the shell no longer lists the hand's window (hidden after a copy,
+// gone after a paste): a window that goes while the user works elsewhere
+// must not take the focus along.
+void HandWindowGone() {
+  if (!WaitUntil([] { return WindowId("kivra-clipboard-hand") == 0; }, kHandMs))
+    std::fprintf(stderr, "the clipboard window is still listed: %s\n",
+                 CallExtension(*session, "ListWindows").c_str());
+}
+
 std::string ClipboardSeenByOthers() {
   const std::string out = session->Home() + "/pasted";
   const std::string finished = out + ".done";
@@ -231,6 +242,7 @@ std::string ClipboardSeenByOthers() {
   std::remove(finished.c_str());
   session->Launch({"sh", "-c", Hand() + " paste > " + out + " 2>/dev/null; touch " + finished});
   WhileFocusingHand([&] { return std::filesystem::exists(finished); });
+  HandWindowGone();
   return ReadFile(out);
 }
 
@@ -245,6 +257,7 @@ void PutUserTextOnClipboard() {
   copier = session->Launch({"sh", "-c", Hand() + " copy \"$1\" > " + done, "sh", kUserText});
   ASSERT_TRUE(WhileFocusingHand([&] { return ReadFile(done) == "copied\n"; }))
       << "the clipboard window did not get the focus";
+  HandWindowGone();
   ASSERT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 15000));
 }
 
@@ -277,12 +290,18 @@ class InstalledOnGnome : public ::testing::Test {
       Script("atspi_act.py", "kivra " + focusAction);
       if (!keyboard->Tap(key)) return false;
       if (WaitUntil(happened, 20000)) return true;
+      std::fprintf(stderr, "press %d (%s) came to nothing; Kivra says: %s; active: %s of %s\n",
+                   attempt + 1, focusAction.c_str(), KivraSays().c_str(),
+                   CallExtension(*session, "ActiveWindow").c_str(),
+                   CallExtension(*session, "ListWindows").c_str());
     }
     return false;
   }
 };
 
 TEST_F(InstalledOnGnome, ReadsTheDocumentFromMousepad) {
+  // The shell starts in its overview, as after a login; Escape leaves it.
+  ASSERT_TRUE(keyboard->Tap(kEscape));
   std::vector<std::string> rows;
   EXPECT_TRUE(Press("focus-button 開始", kSpace, [&] { return (rows = OutlineRows()).size() == 4; }))
       << "Kivra says: " << KivraSays();
@@ -319,6 +338,10 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
     // user's clipboard is back.
     ASSERT_TRUE(BringForward(kKivraTitle));
     ASSERT_TRUE(keyboard->Tap(kShift));
+    // A user looks elsewhere a moment after the key, not within the
+    // milliseconds Kivra takes to handle it: a window that takes the focus
+    // before Kivra has made its change gets it refused by the shell.
+    WaitUntil([] { return false; }, kUserPaceMs);
     EXPECT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 10000))
         << "others see: " << ClipboardSeenByOthers();
   }
