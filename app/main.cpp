@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<kivra::WaylandClipboard> waylandClipboard;
   if (kivra::IsWaylandPlatform(QGuiApplication::platformName().toStdString())) {
     waylandClipboard = std::make_unique<kivra::WaylandClipboard>();
+    waylandClipboard->SetFocusCheck(kivra::ProgramFocusCheck(*desktop, chosen));
     services.clipboard = waylandClipboard.get();
   }
   kivra::TfrmKivra1 window(services);

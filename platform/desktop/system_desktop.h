@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/desktop.h"
@@ -21,6 +22,13 @@ namespace kivra {
 std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
                                               const std::string& qtPlatform = "",
                                               DesktopChoice* chosen = nullptr);
+
+// Where the chosen desktop can tell whether a window of this process has
+// the focus (true, false; nullopt when it cannot say), the check that asks
+// it of `desktop` (which must outlive it); else an empty function. The
+// Wayland clipboard believes it over Qt (WaylandClipboard::SetFocusCheck).
+std::function<std::optional<bool>()> ProgramFocusCheck(IDesktop& desktop,
+                                                       const DesktopChoice& chosen);
 
 // The facts of this process's session, with `qtPlatform` as given.
 SessionFacts SessionFactsFromEnvironment(const std::string& qtPlatform);

@@ -88,4 +88,16 @@ std::unique_ptr<IDesktop> CreateSystemDesktop(std::function<void()> pump,
   return CreateNullDesktop(std::move(pump));
 }
 
+std::function<std::optional<bool>()> ProgramFocusCheck(IDesktop& desktop,
+                                                       const DesktopChoice& chosen) {
+#ifdef KIVRA_HAVE_GNOME
+  // An undriven GNOME (no extension) knows no foreground window: nullopt.
+  if (chosen.kind == DesktopKind::kGnome) return [&desktop] { return GnomeProgramHasFocus(desktop); };
+#else
+  (void)desktop;
+  (void)chosen;
+#endif
+  return {};
+}
+
 }  // namespace kivra

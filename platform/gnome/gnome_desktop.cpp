@@ -79,6 +79,10 @@ class GnomeDesktop : public IDesktop {
   }
   WindowId ForegroundWindow() override {
     const WindowId active = gnome::ShellActiveWindow().value_or(0);
+    // Once the window asked for has been in front, the activation is over:
+    // a later look (the clipboard's, after the user went back to Kivra)
+    // must not bring it forward again.
+    if (active != 0 && active == requested_) requested_ = 0;
     if (requested_ != 0 && active != requested_ && !askedAgain_ &&
         NowMs() - requestedAt_ >= kSecondActivationMs) {
       askedAgain_ = true;
@@ -158,6 +162,12 @@ class GnomeDesktop : public IDesktop {
 };
 
 }  // namespace
+
+std::optional<bool> GnomeProgramHasFocus(IDesktop& desktop) {
+  const WindowId active = desktop.ForegroundWindow();
+  if (active == 0) return std::nullopt;
+  return desktop.WindowProcessId(active) == static_cast<uint32_t>(getpid());
+}
 
 std::unique_ptr<IDesktop> CreateGnomeDesktop(std::function<void()> pump,
                                              GnomeDesktopProblem* problem) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/desktop/desktop.h"
 
@@ -26,5 +27,11 @@ enum class GnomeDesktopProblem {
 // application object (QtDBus).
 std::unique_ptr<IDesktop> CreateGnomeDesktop(std::function<void()> pump,
                                              GnomeDesktopProblem* problem);
+
+// Whether a window of this process has the focus, as the shell tells the
+// desktop made above; nullopt when no window has it. The Wayland clipboard
+// takes it for "in front" (WaylandClipboard::SetFocusCheck): Qt's own idea
+// of it can be wrong for good after a quick focus change.
+std::optional<bool> GnomeProgramHasFocus(IDesktop& desktop);
 
 }  // namespace kivra

@@ -44,6 +44,13 @@ class WaylandClipboard::Watch : public QObject {
       ++notices;
       if (clipboard->ownsClipboard()) return;  // our own, seen again at a focus change
       if (insideOurs) return;  // Qt tells of our own change at once
+      // The compositor turned down the change being waited for (it cancels
+      // the source of a client without the keyboard focus): not someone
+      // else's change.
+      if (settling) {
+        refused = true;
+        return;
+      }
       // Our emptying comes back from the compositor later, empty, possibly
       // after what we put there next: no change by someone else either.
       if (clearsUnconfirmed > 0 && Empty(*clipboard)) {
@@ -90,6 +97,8 @@ class WaylandClipboard::Watch : public QObject {
     const QMimeData* data = clipboard.mimeData();
     return data == nullptr || data->formats().isEmpty();
   }
+  bool settling = false;  // a change of ours is being waited for from the compositor
+  bool refused = false;   // the compositor cancelled it meanwhile
   uint64_t changes = 0;  // by someone else
   uint64_t notices = 0;  // every notice, our own included
   bool insideOurs = false;     // one of our own changes is being made
@@ -109,7 +118,7 @@ WaylandClipboard::~WaylandClipboard() = default;
 
 void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
   watch_->again = nullptr;  // a newer change of ours supersedes it
-  if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+  if (InFront()) {
     watch_->pending = nullptr;
     if (!settle) {
       change();
@@ -118,13 +127,19 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
     // Qt tells of the change at once, and again when the compositor has
     // taken it and offers it back. Only then may another window come to the
     // front: the compositor hands the clipboard to the window that gets the
-    // focus, and one that came first would paste what was there before.
+    // focus, and one that came first would paste what was there before. A
+    // change the compositor cancels (the program was not in front after
+    // all) waits for the program to come to the front.
     const uint64_t before = watch_->notices;
     change();
+    watch_->settling = true;
+    watch_->refused = false;
     QElapsedTimer waited;
     waited.start();
-    while (watch_->notices < before + 2 && waited.elapsed() < kSettleTimeoutMs)
+    while (watch_->notices < before + 2 && !watch_->refused && waited.elapsed() < kSettleTimeoutMs)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    watch_->settling = false;
+    if (watch_->refused) watch_->pending = std::move(change);
   } else {
     watch_->pending = std::move(change);
   }
@@ -189,5 +204,16 @@ void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }
 
 bool WaylandClipboard::Pending() const { return static_cast<bool>(watch_->pending); }
+
+void WaylandClipboard::SetFocusCheck(std::function<std::optional<bool>()> programHasFocus) {
+  programHasFocus_ = std::move(programHasFocus);
+}
+
+bool WaylandClipboard::InFront() const {
+  if (programHasFocus_) {
+    if (const std::optional<bool> focused = programHasFocus_()) return *focused;
+  }
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 
 }  // namespace kivra

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/qt/qt_ports.h"
 
@@ -37,16 +38,30 @@ class WaylandClipboard : public IClipboard {
   // Whether a change waits for the program to come to the front.
   bool Pending() const;
 
+  // Where the desktop can tell whether one of the program's windows has the
+  // focus (true, false; nullopt when it cannot), that answer decides what
+  // "in front" means, in place of Qt's own idea of it. Qt 6.4's Wayland
+  // client can lose an activation for good: when the compositor's answers
+  // for a focus leave and for the next enter are read in one go, Qt
+  // compares the new focus window with the one it has not yet taken away,
+  // sends nothing, and then takes the focus away (seen on headless GNOME
+  // Shell: the window got the keyboard, Qt called it inactive until the next
+  // focus change, a jump's heading waited for it and the editor pasted the
+  // user's clipboard instead).
+  void SetFocusCheck(std::function<std::optional<bool>()> programHasFocus);
+
  private:
   // Runs `change` now when the program is in front (with `settle`, waits
   // until the compositor has taken it), else once it is.
   void WhenInFront(std::function<void()> change, bool settle);
   // Makes one of our own changes, whose notices are then no one else's.
   void Ours(const std::function<void()>& change);
+  bool InFront() const;
 
   class Watch;
   QtClipboard inner_;
   std::unique_ptr<Watch> watch_;
+  std::function<std::optional<bool>()> programHasFocus_;
 };
 
 }  // namespace kivra

@@ -56,6 +56,16 @@ class GnomeE2EDesktop : public WaylandE2EDesktop<gnomesession::GnomeSession> {
     hand_.reset();
     desktop_.reset();
   }
+  // As the program makes it on GNOME: the shell says whether Kivra is in
+  // front (app/main.cpp, ProgramFocusCheck).
+  std::unique_ptr<IClipboard> MakeKivraClipboard() override {
+    auto clipboard = std::make_unique<WaylandClipboard>();
+    clipboard->SetFocusCheck([this]() -> std::optional<bool> {
+      if (desktop_ == nullptr) return std::nullopt;
+      return GnomeProgramHasFocus(*desktop_);
+    });
+    return clipboard;
+  }
   void ShowKivraWindow(QWindow& window) override { window.showMaximized(); }
   bool ClickKivra(QWindow&) override { return hand_->Click(kScreenWidth / 2, kScreenHeight / 2); }
 

@@ -102,11 +102,19 @@ TEST_F(GnomeDesktopTest, ActivationMovesTheFocusAsTheShellSeesIt) {
 }
 
 // Another hand moves the focus: the next question gets the shell's answer.
+// Asked again later (the clipboard asks whether Kivra is in front), the
+// driver leaves the focus where the user put it: a window it activated is
+// asked for a second time only while that activation is unanswered.
 TEST_F(GnomeDesktopTest, TheForegroundIsAskedOfTheShell) {
   ASSERT_TRUE(ActivateAppWindow(*desktop, Utf8ToCp932(Title("notes-a.txt")), "", 0));
   const WindowId b = FindTitled(Title("notes-b.txt"));
   ASSERT_EQ(CallExtension(*session, "Activate", {std::to_string(b)}), "(true,)");
   EXPECT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == b; }, 3000));
+  // Longer than the driver waits before it asks a second time.
+  WindowId front = b;
+  EXPECT_FALSE(WaitUntil([&] { return (front = desktop->ForegroundWindow()) != b; }, 1000))
+      << "the focus went to " << front;
+  EXPECT_EQ(ActiveByGdbus(), b);
 }
 
 // Letters, shifted symbols, Enter and Ctrl chords (go to the end, save) with

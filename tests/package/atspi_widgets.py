@@ -5,8 +5,9 @@ find them (Wayland tells a client nothing of other windows' contents).
 
 Usage: atspi_widgets.py APP_NAME
 Prints one line per showing push button, list item and label:
-"ROLE<TAB>NAME<TAB>X<TAB>Y<TAB>WIDTH<TAB>HEIGHT<TAB>WINDOW", with the
-position in the coordinates of the top-level window named WINDOW. Exits
+"ROLE<TAB>NAME<TAB>X<TAB>Y<TAB>WIDTH<TAB>HEIGHT<TAB>WINDOW<TAB>SELECTED", with
+the position in the coordinates of the top-level window named WINDOW and
+SELECTED "selected" for a selected list item, else "-". Exits
 with 1 when the application is not on the accessibility bus.
 """
 import sys
@@ -27,8 +28,9 @@ def walk(accessible, window, depth=0):
         if role in ROLES:
             box = accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             name = accessible.name.replace("\t", " ").replace("\r", "").replace("\n", " ")
+            selected = accessible.getState().contains(pyatspi.STATE_SELECTED)
             print("\t".join([role, name, str(box.x), str(box.y), str(box.width),
-                             str(box.height), window]))
+                             str(box.height), window, "selected" if selected else "-"]))
         children = list(accessible)
     except Exception:  # an object going away under us
         return

@@ -141,9 +141,9 @@ walk(json.load(sys.stdin))' "$1"
 }
 
 widget_lines() { as_wl python3 "$work/sway/atspi_widgets.py" kivra 2>/dev/null; }
-# widget ROLE NAME: "X Y W H WINDOW" of Kivra's control.
+# widget ROLE NAME: "X Y W H" of Kivra's control.
 widget() {
-  widget_lines | awk -F'\t' -v r="$1" -v n="$2" '$1 == r && $2 == n { print $3, $4, $5, $6, $7; exit }' \
+  widget_lines | awk -F'\t' -v r="$1" -v n="$2" '$1 == r && $2 == n { print $3, $4, $5, $6; exit }' \
     | grep .
 }
 # The rows of Kivra's outline list, top to bottom: "Y H TEXT".

@@ -3,8 +3,9 @@
 # runs the installed Kivra as an ordinary (non-root) user on a private Xvfb
 # with openbox, outlines the clipboard's text, runs the installed
 # kivra-outline without --system-file, drives Mousepad from the installed
-# Kivra on headless sway (installed_on_sway.sh) and on headless KWin
-# (installed_on_kwin.sh), then purges the package.
+# Kivra on headless sway (installed_on_sway.sh), on headless KWin
+# (installed_on_kwin.sh) and on GNOME Shell (with the package's extension,
+# installed_on_gnome.cpp), then purges the package.
 # Needs root (or sudo). Ends with a line in ctest's form for the tally:
 #   "N% tests passed, F tests failed out of T".
 set -uo pipefail
@@ -151,6 +152,32 @@ source "$top/tests/package/installed_on_sway.sh"; sway_section
 
 # --- the window on headless KWin, with keys granted by the installed entry -----
 source "$top/tests/package/installed_on_kwin.sh"; kwin_section
+
+# --- on headless GNOME Shell, with the package's extension and without -------
+# installed_on_gnome (built with the tests) starts the shell as its own
+# ordinary user and the installed Kivra in it; each of its cases is a check.
+gnome_cases() {  # gnome_cases [ARGS]
+  local program="${KIVRA_GNOME_CHECK:-$top/build/release/bin/installed_on_gnome}" out status line
+  if [ ! -x "$program" ]; then
+    if [ "${KIVRA_REQUIRE_WAYLAND:-0}" = 1 ]; then check "GNOME: $program is built" false
+    else echo "SKIP GNOME: $program is not built"; fi
+    return
+  fi
+  out=$("$program" "$@" 2>&1); status=$?
+  while read -r line; do
+    case "$line" in
+      "[       OK ] "*) check "GNOME: $(awk '{print $4}' <<<"$line")" true ;;
+      "[  FAILED  ] "*" ms)") check "GNOME: $(awk '{print $4}' <<<"$line")" false ;;
+    esac
+  done <<<"$out"
+  if [ "$status" -eq 77 ]; then echo "SKIP GNOME: $(tail -n 1 <<<"$out")"
+  elif [ "$status" -ne 0 ]; then
+    grep -q '^\[  FAILED  \].* ms)$' <<<"$out" || check "GNOME: installed_on_gnome $*" false
+    grep -v '^QStandardPaths' <<<"$out" | tail -n 40
+  fi
+}
+gnome_cases
+gnome_cases --without-extension
 
 # --- purge ---------------------------------------------------------------------
 purge_deb() { $SUDO apt-get purge -y -qq kivra >"$work/purge.log" 2>&1; }
