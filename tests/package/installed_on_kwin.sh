@@ -129,7 +129,7 @@ kwin_section() {
   check "KWin: the user's clipboard text is back after the second jump" \
     kw_wait_quietly 30 kw_clipboard_is "$user_text"
   kw_show_alerts
-  check "no message box from Kivra on KWin" test -z "$(kw_widget_lines | grep -v $'\t'"$kw_kivra_title"'$')"
+  check "no message box from Kivra on KWin" test -z "$(kw_widget_lines | grep -v $'\t'"$kw_kivra_title"$'\t')"
 
   # Its script goes with it: at the end by its 終了 button, and on SIGTERM.
   kw_click_widget "push button" "終了"

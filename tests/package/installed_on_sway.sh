@@ -100,7 +100,7 @@ sway_section() {
   check "the user's clipboard text is back after the second jump" \
     wait_for_quietly 30 clipboard_is "$user_text"
   show_alerts
-  check "no message box from Kivra on sway" test -z "$(widget_lines | grep -v $'\tKivra９５$')"
+  check "no message box from Kivra on sway" test -z "$(widget_lines | grep -v $'\tKivra９５\t')"
 
   exec {hand_in}>&-
   wl_stop
