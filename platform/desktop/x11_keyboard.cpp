@@ -54,6 +54,10 @@ Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
 
 void Keyboard::KeyDown(uint8_t virtualKey) {
   TakePendingPause();
+  // A plain key (Return, Esc) must not overtake the paste of the heading a
+  // jump offered: a target whose paste the pings did not see (GNOME Text
+  // Editor) has it fetched first.
+  if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste(wait_);
   HandlePendingEvents();
   unsigned kc = keymap_.KeycodeForVirtualKey(virtualKey);
   if (kc == 0) kc = BorrowKeycode(virtualKey);
@@ -70,6 +74,7 @@ void Keyboard::KeyDown(uint8_t virtualKey) {
   }
   ++pressed_[kc];
   downKeycode_[virtualKey] = kc;
+  plainKeys_.Down(virtualKey);
 }
 
 void Keyboard::KeyUp(uint8_t virtualKey) {
@@ -79,6 +84,7 @@ void Keyboard::KeyUp(uint8_t virtualKey) {
   XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
   XFlush(dpy_);
   if (pressed_[kc] > 0) --pressed_[kc];
+  plainKeys_.Up(virtualKey);
   if (virtualKey == vk::kCapital || virtualKey == vk::kKana) {
     bool& tapped = virtualKey == vk::kCapital ? lent_.capsTapped : lent_.kanaTapped;
     tapped = !tapped;

@@ -13,6 +13,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/x11_keyboard_journal.h"
+#include "platform/desktop/paste_watch.h"
 #include "platform/desktop/x11_keymap.h"
 
 namespace kivra::x11 {
@@ -73,6 +74,7 @@ class Keyboard {
   KeyboardJournal journal_;
   LentKeys lent_;                            // what the journal says now
   std::function<bool()> pressCheck_;
+  PlainKeys plainKeys_;
 };
 
 }  // namespace kivra::x11

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_ports.h"
 
+#include "platform/desktop/paste_watch.h"
 #include "platform/qt/clipboard_owner.h"
 
 #include <QClipboard>
@@ -41,6 +42,7 @@ std::string QtClipboard::FormatBytes(const std::string& mime) {
 }
 
 void QtClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
+  SeenClipboardRequests().offeredAt.reset();  // the user's own clipboard, not offered to paste
   if (formats.empty()) {
     QGuiApplication::clipboard()->clear();
     return;
@@ -70,10 +72,12 @@ std::string QtClipboard::TextUtf8() {
 }
 
 void QtClipboard::SetTextUtf8(const std::string& utf8) {
+  SeenClipboardRequests().Offered();  // its requests are counted on X11
   QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void QtClipboard::Clear() {
+  SeenClipboardRequests().offeredAt.reset();
   // Qt empties only a clipboard it owns itself; another program's is taken
   // first, so that the clipboard is empty for everyone and the next owner,
   // even the same window again, is a change of owner.

@@ -172,8 +172,7 @@ std::string WaylandClipboard::FormatBytes(const std::string& mime) {
 }
 
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
-  ClipboardRequests& requests = SeenClipboardRequests();
-  requests.offeredAt = requests.content;
+  SeenClipboardRequests().Offered();
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   WhenInFront([this, text] {
     Ours([&] {

@@ -172,18 +172,36 @@ TEST_F(WaylandClipboardTest, AnOfferedTextWaitsUntilAnotherProgramFetchesIt) {
   EXPECT_FALSE(requests.PasteAwaited());
 }
 
-// A plain key waits for the offered text to be fetched, for a bounded time,
-// and only once: a script that never pastes is not held up again.
-TEST(AwaitOfferedPaste, WaitsForTheFetchAtMostOnce) {
+// A plain key after a chord waits for the offered text to be fetched, for
+// a bounded time, and only once: a script that never pastes is not held up
+// again. Keys before the first chord (gVim's Esc) do not wait.
+TEST(AwaitOfferedPaste, WaitsAfterAChordForTheFetchAtMostOnce) {
   ClipboardRequests& requests = SeenClipboardRequests();
-  requests.offeredAt = requests.content;
+  PlainKeys keys;
+  requests.Offered();
   int waits = 0;
+  AwaitOfferedPaste([&](int) { ++waits; });
+  EXPECT_EQ(waits, 0) << "a key before any chord waited";
+
+  // Ctrl+V goes out: Ctrl down, V down and up, Ctrl up.
+  keys.Down(vk::kControl);
+  EXPECT_FALSE(keys.IsPlain('V'));
+  keys.Down('V');
+  keys.Up('V');
+  keys.Up(vk::kControl);
+  EXPECT_TRUE(requests.chordSinceOffer);
+  EXPECT_TRUE(keys.IsPlain(vk::kReturn));
+  keys.Down(vk::kShift);
+  EXPECT_FALSE(keys.IsPlain(0xBB)) << "a shifted key is no plain key";
+  keys.Up(vk::kShift);
+
   AwaitOfferedPaste([&](int) {
     if (++waits == 3) ++requests.content;  // the target fetches it meanwhile
   });
   EXPECT_EQ(waits, 3);
 
-  requests.offeredAt = requests.content;
+  requests.Offered();
+  requests.chordSinceOffer = true;
   const auto start = std::chrono::steady_clock::now();
   AwaitOfferedPaste([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kPasteFetchTimeoutMs));
