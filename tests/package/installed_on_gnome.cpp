@@ -39,6 +39,7 @@ namespace {
 using gnomesession::CallExtension;
 using gnomesession::GnomeSession;
 using testing::ReadFile;
+using testing::Shell;
 using testing::WaitUntil;
 
 constexpr const char* kUuid = "kivra@kivra.org";
@@ -55,22 +56,10 @@ std::string skipReason, setupError, docPath;
 // --without-extension: the package's extension installed but not enabled.
 bool withoutExtension = false;
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 // A script of tests/package or tests/support run by the session's user.
 std::string Script(const std::string& name, const std::string& args) {
-  return Capture(session->InSession("python3 " + session->Home() + "/" + name + " " + args +
-                                    " 2>/dev/null"));
+  return Shell(session->InSession("python3 " + session->Home() + "/" + name + " " + args +
+                                  " 2>/dev/null"));
 }
 
 // The keysyms the user types.
@@ -410,7 +399,7 @@ int main(int argc, char** argv) {
       }
       docPath = session->Home() + "/見出し.txt";
       session->WriteUserFile(docPath, kDocument);
-      Capture(session->InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
+      Shell(session->InSession("gsettings set org.xfce.mousepad.preferences.file session-restore never"));
       // Without the extension Kivra stays the only window, so that the
       // shell gives it the focus (nothing else could bring it forward).
       if (!withoutExtension) session->Launch({"mousepad", "--disable-server", docPath});
