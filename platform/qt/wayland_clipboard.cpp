@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QObject>
 
+#include <optional>
+
 #include "platform/desktop/paste_watch.h"
 
 namespace kivra {
@@ -58,21 +60,11 @@ class WaylandClipboard::Watch : public QObject {
         return;
       }
       ++changes;
-      pending = nullptr;  // someone else's copy wins over what we meant to put back
+      DropPending();  // someone else's copy wins over what we meant to put back
+      sourceAtInput = inputs;
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-      if (s != Qt::ApplicationActive || !pending) return;
-      auto change = std::move(pending);
-      pending = nullptr;
-      change();
-      // GNOME's compositor takes a clipboard only with the serial of an
-      // input event newer than the clipboard's own, and drops it silently
-      // otherwise; a window brought forward without input (by the shell,
-      // Alt+Tab) has no such serial yet. So the change is made again at
-      // the user's first key or click here, unless someone else has copied
-      // meanwhile. Made twice it is the same clipboard.
-      again = std::move(change);
-      changesBeforeAgain = changes;
+      if (s == Qt::ApplicationActive && pending && !NeedsNewerInput()) RunPending();
     });
     qGuiApp->installEventFilter(this);
   }
@@ -80,19 +72,44 @@ class WaylandClipboard::Watch : public QObject {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::TouchBegin)
       return QObject::eventFilter(watched, event);
+    ++inputs;
     if (pending) {
       // The user's input can come before Qt has made the program active:
-      // it has the focus then, and a serial newer than any before.
-      auto change = std::move(pending);
-      pending = nullptr;
-      change();
-    } else if (again) {
-      auto change = std::move(again);
-      again = nullptr;
-      if (changes == changesBeforeAgain) change();
+      // it has the focus then, and a serial newer than any before. The
+      // change is made once the input is handled: a jump it starts empties
+      // the clipboard and offers its heading first (having saved the
+      // pending content as the user's), and GNOME takes no second change
+      // with the same serial.
+      QMetaObject::invokeMethod(this, [this, id = pendingId] {
+        if (pending && pendingId == id) RunPending();
+      }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }
+  void Defer(std::function<void()> change, std::vector<ClipboardFormat> content) {
+    pending = std::move(change);
+    pendingContent = std::move(content);
+    ++pendingId;
+  }
+  void DropPending() {
+    pending = nullptr;
+    pendingContent.clear();
+  }
+  void RunPending() {
+    auto change = std::move(pending);
+    DropPending();
+    change();
+  }
+  // A compositor takes a new clipboard only with the serial of an input
+  // event newer than the serial the clipboard it holds was set with (GNOME:
+  // not older either), and drops it silently otherwise: no cancel comes, so
+  // Qt believes it owns the clipboard, and tells someone else's later copy
+  // from our own no more. Measured on sway and GNOME Shell: the user's
+  // clipboard put back after an editor copied its document at our request,
+  // or (GNOME) after our own heading with no key or click here since. So a
+  // change made when no input has come since the clipboard was last set
+  // waits for the user's next key or click here.
+  bool NeedsNewerInput() const { return sourceAtInput == inputs; }
   static bool Empty(QClipboard& clipboard) {
     const QMimeData* data = clipboard.mimeData();
     return data == nullptr || data->formats().isEmpty();
@@ -103,9 +120,16 @@ class WaylandClipboard::Watch : public QObject {
   uint64_t notices = 0;  // every notice, our own included
   bool insideOurs = false;     // one of our own changes is being made
   int clearsUnconfirmed = 0;   // our emptyings not yet back from the compositor
+  // A change waiting for the program to come to the front or for the
+  // user's next input, and what the clipboard holds once it is made: the
+  // program's own reads see that meanwhile.
   std::function<void()> pending;
-  std::function<void()> again;  // made once more at the next input
-  uint64_t changesBeforeAgain = 0;
+  std::vector<ClipboardFormat> pendingContent;
+  uint64_t pendingId = 0;
+  uint64_t inputs = 0;  // the user's keys, clicks and touches here (Qt may show one twice)
+  // `inputs` when what the clipboard holds was set (by us or by someone
+  // else); none while it is empty by our doing.
+  std::optional<uint64_t> sourceAtInput;
 };
 
 namespace {
@@ -116,10 +140,10 @@ constexpr int kSettleTimeoutMs = 300;
 WaylandClipboard::WaylandClipboard() : watch_(std::make_unique<Watch>()) {}
 WaylandClipboard::~WaylandClipboard() = default;
 
-void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
-  watch_->again = nullptr;  // a newer change of ours supersedes it
-  if (InFront()) {
-    watch_->pending = nullptr;
+void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle,
+                                   std::vector<ClipboardFormat> content) {
+  if (InFront() && !watch_->NeedsNewerInput()) {
+    watch_->DropPending();
     if (!settle) {
       change();
       return;
@@ -139,36 +163,57 @@ void WaylandClipboard::WhenInFront(std::function<void()> change, bool settle) {
     while (watch_->notices < before + 2 && !watch_->refused && waited.elapsed() < kSettleTimeoutMs)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     watch_->settling = false;
-    if (watch_->refused) watch_->pending = std::move(change);
+    if (watch_->refused) watch_->Defer(std::move(change), std::move(content));
   } else {
-    watch_->pending = std::move(change);
+    watch_->Defer(std::move(change), std::move(content));
   }
 }
 
-void WaylandClipboard::Ours(const std::function<void()>& change) {
+void WaylandClipboard::Ours(const std::function<void()>& change, bool empties) {
   watch_->insideOurs = true;
   change();
   watch_->insideOurs = false;
+  if (empties) watch_->sourceAtInput.reset();
+  else watch_->sourceAtInput = watch_->inputs;
 }
 
 bool WaylandClipboard::HasText() {
+  if (watch_->pending) return PendingAsMimeData()->hasText();
   ReadingOwn own;
   return inner_.HasText();
 }
 
 std::string WaylandClipboard::TextUtf8() {
+  if (watch_->pending) return PendingAsMimeData()->text().toStdString();
   ReadingOwn own;
   return inner_.TextUtf8();
 }
 
 std::vector<std::string> WaylandClipboard::Formats() {
+  std::vector<std::string> mimes;
+  if (watch_->pending) {
+    for (const ClipboardFormat& f : watch_->pendingContent) mimes.push_back(f.mime);
+    return mimes;
+  }
   ReadingOwn own;
   return inner_.Formats();
 }
 
 std::string WaylandClipboard::FormatBytes(const std::string& mime) {
+  if (watch_->pending) {
+    for (const ClipboardFormat& f : watch_->pendingContent)
+      if (f.mime == mime) return f.bytes;
+    return {};
+  }
   ReadingOwn own;
   return inner_.FormatBytes(mime);
+}
+
+std::unique_ptr<QMimeData> WaylandClipboard::PendingAsMimeData() const {
+  auto data = std::make_unique<QMimeData>();
+  for (const ClipboardFormat& f : watch_->pendingContent)
+    data->setData(QString::fromStdString(f.mime), QByteArray::fromStdString(f.bytes));
+  return data;
 }
 
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
@@ -180,8 +225,8 @@ void WaylandClipboard::SetTextUtf8(const std::string& utf8) {
       data->setText(text);
       ReadingOwn own;
       QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
-    });
-  }, true);
+    }, false);
+  }, true, {{"text/plain;charset=utf-8", utf8}, {"text/plain", utf8}});
 }
 
 void WaylandClipboard::Clear() {
@@ -190,14 +235,15 @@ void WaylandClipboard::Clear() {
     // A Wayland client empties the clipboard whoever owns it (the
     // compositor's selection becomes none): one change, told back once,
     // where taking it first as on X11 would be told back twice.
-    Ours([] { QGuiApplication::clipboard()->clear(); });
+    Ours([] { QGuiApplication::clipboard()->clear(); }, true);
     ++watch_->clearsUnconfirmed;
-  }, false);
+  }, false, {});
 }
 
 void WaylandClipboard::SetFormats(const std::vector<ClipboardFormat>& formats) {
   SeenClipboardRequests().offeredAt.reset();  // the user's own clipboard, not offered to paste
-  WhenInFront([this, formats] { Ours([&] { inner_.SetFormats(formats); }); }, !formats.empty());
+  WhenInFront([this, formats] { Ours([&] { inner_.SetFormats(formats); }, formats.empty()); },
+              !formats.empty(), formats);
 }
 
 uint64_t WaylandClipboard::OwnerStamp() { return watch_->changes; }

@@ -4,7 +4,12 @@
 // then. So what the program puts on the clipboard while another window is
 // in front (the user's clipboard given back after a jump) waits until the
 // program is in front again, and is dropped when someone else has taken the
-// clipboard meanwhile. A Wayland client cannot ask who owns the clipboard,
+// clipboard meanwhile. A compositor also takes a change only with the serial
+// of an input event newer than the clipboard's own: a change made when no
+// key or click has come here since the clipboard was last set (by us, or by
+// an editor copying at our request) waits for the user's next one here.
+// While a change waits, the program's own reads see what it will put there.
+// A Wayland client cannot ask who owns the clipboard,
 // so the owner stamp counts the changes made by someone else: a notice that
 // comes while the program still owns the clipboard (Qt gets one at every
 // focus change) is no such change. The program's own changes keep the
@@ -16,6 +21,8 @@
 #include <optional>
 
 #include "platform/qt/qt_ports.h"
+
+class QMimeData;
 
 namespace kivra {
 
@@ -35,7 +42,8 @@ class WaylandClipboard : public IClipboard {
   void SetFormats(const std::vector<ClipboardFormat>& formats) override;
   uint64_t OwnerStamp() override;
 
-  // Whether a change waits for the program to come to the front.
+  // Whether a change waits for the program to come to the front, or for
+  // the user's next key or click in it.
   bool Pending() const;
 
   // Where the desktop can tell whether one of the program's windows has the
@@ -52,10 +60,13 @@ class WaylandClipboard : public IClipboard {
 
  private:
   // Runs `change` now when the program is in front (with `settle`, waits
-  // until the compositor has taken it), else once it is.
-  void WhenInFront(std::function<void()> change, bool settle);
-  // Makes one of our own changes, whose notices are then no one else's.
-  void Ours(const std::function<void()>& change);
+  // until the compositor has taken it), else once it is; `content` is what
+  // the clipboard then holds.
+  void WhenInFront(std::function<void()> change, bool settle, std::vector<ClipboardFormat> content);
+  std::unique_ptr<QMimeData> PendingAsMimeData() const;
+  // Makes one of our own changes, whose notices are then no one else's;
+  // `empties` when it leaves the clipboard empty.
+  void Ours(const std::function<void()>& change, bool empties);
   bool InFront() const;
 
   class Watch;

@@ -8,9 +8,11 @@ Usage: atspi_act.py APP_NAME focus-button NAME
 focus-button gives the focus to the showing push button named NAME;
 focus-list gives it to the showing list with items at least 40 pixels wide
 (a closed combo box's list is not showing). Exits with 1 when the object is
-not there.
+not there, with 3 when it has not taken the focus within a second (Qt's
+list offers no focus action: a user reaches it with Tab).
 """
 import sys
+import time
 
 import pyatspi
 
@@ -28,6 +30,15 @@ def showing(accessible, depth=0):
     yield accessible
     for child in children:
         yield from showing(child, depth + 1)
+
+
+def focused(accessible):
+    """Whether `accessible` has the keyboard focus within a second."""
+    for _ in range(10):
+        if accessible.getState().contains(pyatspi.STATE_FOCUSED):
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def main():
@@ -48,7 +59,8 @@ def main():
                     continue
                 if first.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width < 40:
                     continue
-                return 0 if obj.queryComponent().grabFocus() else 1
+                obj.queryComponent().grabFocus()
+                return 0 if focused(obj) else 3
     print("atspi_act.py: no %s %r in %r" % (action, argument, wanted), file=sys.stderr)
     return 1
 

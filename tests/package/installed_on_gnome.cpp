@@ -56,14 +56,17 @@ std::string skipReason, setupError, docPath;
 // --without-extension: the package's extension installed but not enabled.
 bool withoutExtension = false;
 
-// A script of tests/package or tests/support run by the session's user.
-std::string Script(const std::string& name, const std::string& args) {
+// A script of tests/package or tests/support run by the session's user;
+// *status (if given) its exit status.
+std::string Script(const std::string& name, const std::string& args, int* status = nullptr) {
   return Shell(session->InSession("python3 " + session->Home() + "/" + name + " " + args +
-                                  " 2>/dev/null"));
+                                  " 2>/dev/null"),
+               status);
 }
 
 // The keysyms the user types.
-constexpr uint32_t kSpace = 0x20, kDown = 0xff54, kShift = 0xffe1, kEscape = 0xff1b;
+constexpr uint32_t kSpace = 0x20, kDown = 0xff54, kShift = 0xffe1, kEscape = 0xff1b,
+                   kTab = 0xff09;
 
 // The keyboard of the test's own: Mutter's RemoteDesktop on a connection
 // that is not Kivra's.
@@ -190,6 +193,14 @@ int CaretLine() {
   return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
+// Whether Mousepad's caret is on `line` and its text has the keyboard focus
+// again: the jump's last key (Escape, closing the search bar) is in.
+bool JumpEndedOnLine(int line) {
+  const std::string out = Script("atspi_caret.py", "mousepad");
+  return !out.empty() && std::atoi(out.c_str()) == line &&
+         out.find(" focused") != std::string::npos;
+}
+
 // The user's clipboard is a small window of the test's own
 // (tests/support/gnome_clipboard_hand.py): Mutter has no data-control
 // protocol, and a window that opens while another has the focus opens
@@ -276,7 +287,7 @@ class InstalledOnGnome : public ::testing::Test {
   bool Press(const std::string& focusAction, uint32_t key, const std::function<bool()>& happened) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (!withoutExtension && !BringForward(kKivraTitle)) continue;
-      Script("atspi_act.py", "kivra " + focusAction);
+      if (!Focus(focusAction)) continue;
       if (!keyboard->Tap(key)) return false;
       if (WaitUntil(happened, 20000)) return true;
       std::fprintf(stderr, "press %d (%s) came to nothing; Kivra says: %s; active: %s of %s\n",
@@ -286,6 +297,21 @@ class InstalledOnGnome : public ::testing::Test {
     }
     return false;
   }
+  // The control in `focusAction` has the focus: given over the
+  // accessibility bus where the control takes it so (a button), else by
+  // the user's Tab through the window until it has it (Qt's list offers no
+  // focus action).
+  bool Focus(const std::string& focusAction) {
+    for (int tabs = 0; tabs <= kMostTabs; ++tabs) {
+      int status = 0;
+      Script("atspi_act.py", "kivra " + focusAction, &status);
+      if (status == 0) return true;
+      if (status != 3 || !keyboard->Tap(kTab)) break;
+    }
+    std::fprintf(stderr, "%s: the control never took the focus\n", focusAction.c_str());
+    return false;
+  }
+  static constexpr int kMostTabs = 30;  // more than the window has controls
 };
 
 TEST_F(InstalledOnGnome, ReadsTheDocumentFromMousepad) {
@@ -321,7 +347,9 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
     }));
     SCOPED_TRACE("row " + std::to_string(row));
     ASSERT_GE(row, 0);
-    if (WaitUntil([&] { return CaretLine() == kLineOfRow[row]; }, 10000)) landed.push_back(row);
+    // The user goes back to Kivra once the jump has ended: a window that
+    // comes to the front before the jump's last key stops it.
+    if (WaitUntil([&] { return JumpEndedOnLine(kLineOfRow[row]); }, 10000)) landed.push_back(row);
     else ADD_FAILURE() << "caret on " << CaretLine() << "; Kivra says: " << KivraSays();
     // Back in Kivra by the keyboard, and the user's first key there: the
     // user's clipboard is back.
@@ -333,6 +361,7 @@ TEST_F(InstalledOnGnome, JumpsDownTheListToEachHeading) {
     WaitUntil([] { return false; }, kUserPaceMs);
     EXPECT_TRUE(WaitUntil([] { return ClipboardSeenByOthers() == kUserText; }, 10000))
         << "others see: " << ClipboardSeenByOthers();
+    EXPECT_EQ(KivraSays(), "") << "a message box from Kivra";
   }
   EXPECT_NE(std::find(landed.begin(), landed.end(), 2), landed.end()) << "使い方";
   EXPECT_NE(std::find(landed.begin(), landed.end(), 3), landed.end()) << "the second 準備";

@@ -3,8 +3,9 @@
 for tests that move the caret with synthetic keys.
 
 Usage: atspi_caret.py APP_NAME
-Prints "LINE OFFSET" of the caret in the application's showing multi-line
-text view (LINE 0-based, OFFSET in characters), or exits with 1 when the
+Prints "LINE OFFSET FOCUS" of the caret in the application's showing
+multi-line text view (LINE 0-based, OFFSET in characters; FOCUS "focused"
+when the view has the keyboard focus, else "-"), or exits with 1 when the
 application or its view is not found.
 """
 import sys
@@ -46,7 +47,7 @@ def main():
             text = view.queryText()
             offset = text.caretOffset
             before = text.getText(0, offset)
-            print(before.count("\n"), offset)
+            print(before.count("\n"), offset, "focused" if focused else "-")
             return 0
     print("atspi_caret.py: no showing text view of %r among %r" % (wanted, seen), file=sys.stderr)
     return 1

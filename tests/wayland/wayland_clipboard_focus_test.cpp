@@ -2,10 +2,12 @@
 // offscreen platform (its clipboard is the process's own): the desktop's
 // focus check, where it answers, over Qt's idea of the active window, which
 // Qt 6.4 can get wrong for good after a quick focus change. A change made
-// while in front is on the clipboard at once; otherwise it waits.
+// while in front is on the clipboard at once; otherwise it waits, and the
+// program's own reads see it meanwhile.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QRasterWindow>
 
@@ -59,7 +61,10 @@ TEST(WaylandClipboardFocus, TheDesktopsAnswerWinsOverQts) {
     const std::string text = "見出し " + std::to_string(++n);
     clipboard.SetTextUtf8(text);
     EXPECT_EQ(clipboard.Pending(), !c.madeAtOnce);
-    EXPECT_EQ(clipboard.TextUtf8() == text, c.madeAtOnce);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString() == text, c.madeAtOnce);
+    // The program's own reads see what it put there, made or waiting.
+    EXPECT_EQ(clipboard.TextUtf8(), text);
+    EXPECT_TRUE(clipboard.HasText());
   }
 }
 

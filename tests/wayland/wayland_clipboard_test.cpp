@@ -83,6 +83,11 @@ void ClickOurWindow() {
     Pump(10);
     return window->isActive();
   }, 3000));
+  // The program handles the click (the waits above leave input aside).
+  WaitUntil([] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return false;
+  }, 100);
 }
 
 class WaylandClipboardTest : public ::testing::Test {
@@ -99,20 +104,29 @@ class WaylandClipboardTest : public ::testing::Test {
 // An operation empties the clipboard (and may put its own text there), marks
 // it as its own and then ends: the user's text must come back, however late
 // the compositor's notices of the emptying arrive; a copy made elsewhere
-// meanwhile must be left alone.
+// meanwhile must be left alone. sway drops a change whose input serial is
+// older than the clipboard's, silently: so where no click has come since
+// the clipboard was last set (the heading, or an editor's copy at Kivra's
+// request when reading), the user's text comes back at the next click here.
 TEST_F(WaylandClipboardTest, TheKeeperGivesBackWhatOnlyKivraChanged) {
   struct Case {
     const char* what;
     const char* ownText;          // what Kivra puts on it after emptying (a jump's heading)
     const char* copiedMeanwhile;  // nullptr: nobody else copied
+    bool copyAskedFor;            // the copy was Kivra's doing (an editor's copy when reading)
+    bool waitsForClick;           // the user's text is put back at the next click
     const char* expected;
   };
+  const char* const user = "the user's own text: 利用者の文";
   const Case cases[] = {
-      {"emptied by Kivra alone", nullptr, nullptr, "the user's own text: 利用者の文"},
-      {"another program copied after Kivra", nullptr, "copied meanwhile", "copied meanwhile"},
-      {"Kivra's heading alone", "## 見出し", nullptr, "the user's own text: 利用者の文"},
-      {"another program copied after Kivra's heading", "## 見出し", "copied meanwhile",
+      {"emptied by Kivra alone", nullptr, nullptr, false, false, user},
+      {"another program copied after Kivra", nullptr, "copied meanwhile", false, false,
        "copied meanwhile"},
+      {"Kivra's heading alone", "## 見出し", nullptr, false, true, user},
+      {"another program copied after Kivra's heading", "## 見出し", "copied meanwhile", false,
+       false, "copied meanwhile"},
+      {"an editor copied its document at Kivra's request", nullptr, "the document", true, true,
+       user},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,12 +148,23 @@ TEST_F(WaylandClipboardTest, TheKeeperGivesBackWhatOnlyKivraChanged) {
       // The operation runs; the compositor's notices come in meanwhile.
       Pump(300);
       if (c.copiedMeanwhile != nullptr) CopiedElsewhere(c.copiedMeanwhile);
+      if (c.copyAskedFor) keeper.MarkOurs();
       keeper.Restore();
     }
-    EXPECT_TRUE(WaitUntil([&] {
-      Pump(20);
-      return SeenByOthers() == c.expected;
-    }, 3000)) << "others see: " << SeenByOthers();
+    const auto seen = [&] {
+      return WaitUntil([&] {
+        Pump(20);
+        return SeenByOthers() == c.expected;
+      }, 3000);
+    };
+    Pump(300);
+    EXPECT_EQ(clipboard.Pending(), c.waitsForClick);
+    if (!c.waitsForClick) {
+      EXPECT_TRUE(seen()) << "others see: " << SeenByOthers();
+    }
+    // The user's next click here; a copy elsewhere stays all the same.
+    ClickOurWindow();
+    EXPECT_TRUE(seen()) << "others see: " << SeenByOthers();
   }
 }
 
