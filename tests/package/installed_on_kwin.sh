@@ -178,9 +178,11 @@ kw_wait_quietly() {  # by the clock: a query may itself take a while
 }
 
 # kw_wait_caret LINE: waits for Mousepad's caret on LINE (0-based) after a
-# jump; says where it is when it does not come.
+# jump, and for the jump's end (Mousepad's text focused again, its search
+# bar closed by the last key): a click on Kivra before it stops the jump.
+# Says where the caret is when it does not come.
 kw_wait_caret() {
-  kw_wait_quietly 50 kw_caret_on "$1" ||
+  kw_wait_quietly 50 kw_jump_ended_on "$1" ||
     echo "waited in vain for Mousepad's caret on line $(( $1 + 1 )): it is on line $(( $(kw_caret_line) + 1 ))"
 }
 
@@ -296,7 +298,10 @@ kw_no_x11_hint() { ! as_kw env | grep -qE '^(DISPLAY|QT_QPA_PLATFORM)='; }
 kw_windows_up() { [ -n "$(kw_place_windows)" ]; }
 kw_rows_shown() { [ "$(kw_outline_rows | wc -l)" -eq "$1" ]; }
 kw_outline_read() { kw_outline_rows | grep -q "第一章" && [ "$(kw_outline_rows | grep -c "準備")" -eq 2 ]; }
-kw_caret_on() { [ "$(kw_caret_line)" = "$1" ]; }
+kw_jump_ended_on() {
+  as_kw python3 "$kw/atspi_caret.py" mousepad 2>/dev/null |
+    awk -v line="$1" '$1 == line && $3 == "focused" { found = 1 } END { exit !found }'
+}
 kw_clipboard_is() { [ "$(as_kw wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 kw_clicks_done_over() { [ "$(grep -c clicked "$kw/hand.out")" -gt "$1" ]; }
 kw_refused() {  # the hand exits with 1 and says why

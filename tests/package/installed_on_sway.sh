@@ -86,7 +86,9 @@ sway_section() {
 
   as_wl wl-copy "$user_text"
   click_row 3 "使い方"
-  wait_for "Mousepad's caret on line 5 after the jump" 50 caret_on 4
+  # Back to Kivra only once the jump has ended: a window that comes to the
+  # front before its last key (Escape) stops it.
+  wait_for "Mousepad's caret on line 5 after the jump" 50 jump_ended_on 4
   check "jump to a heading" test "$(caret_line)" = 4
   click_kivra_blank  # Kivra in front again, where it gives the clipboard back
   check "the user's clipboard text is back after the jump" \
@@ -94,7 +96,7 @@ sway_section() {
   show_alerts
 
   click_row 4 "準備"
-  wait_for "Mousepad's caret on line 6 after the jump" 50 caret_on 5
+  wait_for "Mousepad's caret on line 6 after the jump" 50 jump_ended_on 5
   check "jump to the second of two identical headings" test "$(caret_line)" = 5
   click_kivra_blank
   check "the user's clipboard text is back after the second jump" \
@@ -192,7 +194,12 @@ no_display() { ! as_wl env | grep -q '^DISPLAY='; }
 windows_up() { [ -n "$(node_rect "$1 - Mousepad")" ] && [ -n "$(node_rect "Kivra９５")" ]; }
 rows_shown() { [ "$(outline_rows | wc -l)" -eq "$1" ]; }
 outline_read() { outline_rows | grep -q "第一章" && [ "$(outline_rows | grep -c "準備")" -eq 2 ]; }
-caret_on() { [ "$(caret_line)" = "$1" ]; }
+# The caret on line $1 and Mousepad's text focused again (its search bar
+# closed): the jump's last key is in.
+jump_ended_on() {
+  as_wl python3 "$work/sway/atspi_caret.py" mousepad 2>/dev/null |
+    awk -v line="$1" '$1 == line && $3 == "focused" { found = 1 } END { exit !found }'
+}
 clipboard_is() { [ "$(as_wl wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 clicks_done_over() { [ "$(grep -c clicked "$work/sway/hand.out")" -gt "$1" ]; }
 
