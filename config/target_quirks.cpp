@@ -14,9 +14,14 @@ struct Entry {
   TargetQuirks quirks;
 };
 
-// The outliner's search box takes 32 bytes.
+// The outliner's search box takes 32 bytes. GNOME Text Editor (GTK 4)
+// searches on from the selection asynchronously, after the pings that tell
+// a chord was read have come back: two Ctrl+G in a row found the same next
+// match (measured on X11, the third of three headings reached in 3 of 5 runs
+// of the editor's end-to-end row); 100 ms before each repeat, 5 of 5.
 constexpr Entry kTable[] = {
     {"知子の情報 32", {.searchBytes = 32}},
+    {"- Text Editor", {.repeatPauseMs = 100}},
 };
 
 }  // namespace

@@ -147,7 +147,10 @@ void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpT
   gate.Pause(ctx.waiter, kAfterHeadScriptMs);
   SendKeyScript(gate, searchScript);
   gate.Pause(ctx.waiter, kAfterSearchScriptMs);
-  for (int i = 1; i < n && !gate.Stopped(); ++i) SendKeyScript(gate, repeatScript);
+  for (int i = 1; i < n && !gate.Stopped(); ++i) {
+    if (target.Quirks().repeatPauseMs > 0) gate.Pause(ctx.waiter, target.Quirks().repeatPauseMs);
+    SendKeyScript(gate, repeatScript);
+  }
   SendKeyScript(gate, afterScript);
   if (gate.Stopped()) {
     const std::optional<std::string> why = StopMessage(gate.Reason(), Borrower::kJump, TargetWindowTitle);

@@ -73,6 +73,10 @@ class E2EDesktop {
   // start, `docPath` is the document the editor shows.
   virtual int CaretLine(const EditorRow& row, const std::string& docPath,
                         const std::string& marker) = 0;
+  // Whether the editor's text view holds text yet, told by a route of the
+  // test's own (an editor that shows its title while it still loads loses
+  // the keys sent meanwhile); true where the desktop has no such route.
+  virtual bool ShowsText(const EditorRow&) { return true; }
 };
 
 // The desktop of a --desktop= name; nullptr for an unknown one.

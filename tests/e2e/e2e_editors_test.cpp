@@ -608,8 +608,11 @@ int main(int argc, char** argv) {
       g->waiter.Pump();
       return g->kivraWindow->isExposed();
     }, 3000);
-    if (world.setupError.empty() && x11 && world.row->titleBeforeText &&
-        !TextShownByX11Editor(editor))
+    if (world.setupError.empty() && world.row->titleBeforeText &&
+        !(x11 ? TextShownByX11Editor(editor) : WaitUntil([] {
+          e2e::E2EWait(200);
+          return g->session->ShowsText(*g->row);
+        }, 20000)))
       world.setupError = world.row->name + " showed its title but never the document's text";
   }
   // Ends the run with `status`. Qt's Wayland client can hang in its

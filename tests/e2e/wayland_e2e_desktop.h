@@ -62,6 +62,13 @@ class WaylandE2EDesktop : public E2EDesktop {
     }, 5000);
     return now.empty() ? -1 : std::atoi(now.c_str());
   }
+  bool ShowsText(const EditorRow& row) override {
+    // "LINE OFFSET FOCUS CHARACTERS"
+    const std::string out = RunPumping(InSession(std::string("python3 ") + KIVRA_TEST_SUPPORT_DIR +
+                                                 "atspi_caret.py " + row.accessibleName));
+    const size_t last = out.find_last_of(' ');
+    return last != std::string::npos && std::atoi(out.c_str() + last + 1) > 0;
+  }
 
  protected:
   std::unique_ptr<Session> session_;

@@ -27,6 +27,7 @@ const char* const kSystemFile =
     "対象:Editor\n行頭:^{HOME}\n検索:^f\n繰返:{F3}\n後処:{ESC}\n終了:\n"
     "対象:知子の情報 32\n行頭:^{HOME}\n検索:^f\n繰返:{F3}\n終了:\n"
     "対象:NoSearch\n行頭:^{HOME}\n繰返:{F3}\n終了:\n"
+    "対象:- Text Editor\n行頭:^{HOME}\n検索:^f\n繰返:{F3}\n後処:{ESC}\n終了:\n"
     "[飛び先指定終了]\n";
 
 // Keys of the Editor block, as logged.
@@ -174,6 +175,16 @@ TEST_F(JumpTest, OutlinerTargetSearchesByTheCutTextAndCountsWithIt) {
   const std::string log = Jump(rows, 1, S("知子の情報 32"), "Editor");
   EXPECT_EQ(log, "[clear] [clip:" + cut + "] " + kHead + " [wait 1] " + kSearch + " [wait 1] " +
                      kRepeat + " [wait 700] [put back:text/plain]");
+}
+
+TEST_F(JumpTest, ATargetWhoseFindNextIsAsynchronousPausesBeforeEachRepeat) {
+  const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
+  const std::string log = Jump(rows, 3, "- Text Editor", "Editor");
+  // The pause is taken in steps, each watching the front window.
+  const std::string pause = "[wait 20] [wait 20] [wait 20] [wait 20] [wait 20] ";
+  EXPECT_EQ(log, "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + pause +
+                     kRepeat + " " + pause + kRepeat + " " + kAfter +
+                     " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
@@ -328,17 +339,20 @@ TEST(JumpTargetNamed, TellsTheClipboardAndLooksUpQuirks) {
     std::string name;
     bool clipboard;
     size_t searchBytes;
+    int repeatPauseMs = 0;
   } cases[] = {
       {S("クリップボード"), true, 0},
       {S("知子の情報 32"), false, 32},
       {S("知子の情報"), false, 0},
       {"Editor", false, 0},
+      {"- Text Editor", false, 0, 100},
   };
   for (const auto& c : cases) {
     const JumpTarget target = JumpTargetNamed(c.name);
     EXPECT_EQ(target.Name(), c.name);
     EXPECT_EQ(target.IsClipboard(), c.clipboard) << Cp932ToUtf8(c.name);
     EXPECT_EQ(target.Quirks().searchBytes, c.searchBytes) << Cp932ToUtf8(c.name);
+    EXPECT_EQ(target.Quirks().repeatPauseMs, c.repeatPauseMs) << Cp932ToUtf8(c.name);
   }
 }
 

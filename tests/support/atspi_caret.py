@@ -3,10 +3,11 @@
 for tests that move the caret with synthetic keys.
 
 Usage: atspi_caret.py APP_NAME
-Prints "LINE OFFSET FOCUS" of the caret in the application's showing
-multi-line text view (LINE 0-based, OFFSET in characters; FOCUS "focused"
-when the view has the keyboard focus, else "-"), or exits with 1 when the
-application or its view is not found.
+Prints "LINE OFFSET FOCUS CHARACTERS" of the caret in the application's
+showing multi-line text view (LINE 0-based, OFFSET in characters; FOCUS
+"focused" when the view has the keyboard focus, else "-"; CHARACTERS the
+length of its text), or exits with 1 when the application or its view is
+not found.
 """
 import sys
 
@@ -47,7 +48,8 @@ def main():
             text = view.queryText()
             offset = text.caretOffset
             before = text.getText(0, offset)
-            print(before.count("\n"), offset, "focused" if focused else "-")
+            print(before.count("\n"), offset, "focused" if focused else "-",
+                  text.characterCount)
             return 0
     print("atspi_caret.py: no showing text view of %r among %r" % (wanted, seen), file=sys.stderr)
     return 1
