@@ -80,6 +80,13 @@ class PlainKeys {
   bool IsPlain(uint8_t virtualKey) const {
     return !IsModifier(virtualKey) && shiftDown_ == 0 && chordModifiersDown_ == 0;
   }
+  // Before `virtualKey` goes down: a plain key (Return, a find-next, Esc)
+  // must not overtake the paste of the text a jump offered. Nothing tells
+  // the keyboards when the target has handled the paste chord, but the
+  // clipboard tells when the text was fetched.
+  void AwaitPasteBefore(uint8_t virtualKey, const std::function<void(int ms)>& wait) const {
+    if (IsPlain(virtualKey)) AwaitOfferedPaste(wait);
+  }
   void Down(uint8_t virtualKey) {
     if (virtualKey == vk::kShift) ++shiftDown_;
     if (virtualKey == vk::kControl || virtualKey == vk::kMenu) ++chordModifiersDown_;

@@ -54,10 +54,9 @@ Keyboard::Keyboard(Display* display, std::function<void(int)> wait)
 
 void Keyboard::KeyDown(uint8_t virtualKey) {
   TakePendingPause();
-  // A plain key (Return, Esc) must not overtake the paste of the heading a
-  // jump offered: a target whose paste the pings did not see (GNOME Text
-  // Editor) has it fetched first.
-  if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste(wait_);
+  // A target whose paste the pings did not see (GNOME Text Editor) has it
+  // fetched first.
+  plainKeys_.AwaitPasteBefore(virtualKey, wait_);
   HandlePendingEvents();
   unsigned kc = keymap_.KeycodeForVirtualKey(virtualKey);
   if (kc == 0) kc = BorrowKeycode(virtualKey);

@@ -110,10 +110,7 @@ class GnomeDesktop : public IDesktop {
 
   // ---- keyboard ----
   void KeyDown(uint8_t virtualKey) override {
-    // A plain key (Return, a find-next) must not overtake the paste of the
-    // text a jump offered; nothing here tells when the target has handled
-    // the paste chord, but the clipboard tells when the text was fetched.
-    if (plainKeys_.IsPlain(virtualKey)) AwaitOfferedPaste([this](int ms) { Wait(ms); });
+    plainKeys_.AwaitPasteBefore(virtualKey, [this](int ms) { Wait(ms); });
     // No focus lock here: the check asks which window is active right
     // before the press.
     if (pressCheck_ && !pressCheck_()) return;

@@ -135,6 +135,14 @@ class WaylandClipboard::Watch : public QObject {
 namespace {
 // How long a change may take to come back from the compositor.
 constexpr int kSettleTimeoutMs = 300;
+
+// What a waiting change will put on the clipboard, read as Qt reads it.
+std::unique_ptr<QMimeData> AsMimeData(const std::vector<ClipboardFormat>& content) {
+  auto data = std::make_unique<QMimeData>();
+  for (const ClipboardFormat& f : content)
+    data->setData(QString::fromStdString(f.mime), QByteArray::fromStdString(f.bytes));
+  return data;
+}
 }  // namespace
 
 WaylandClipboard::WaylandClipboard() : watch_(std::make_unique<Watch>()) {}
@@ -178,20 +186,20 @@ void WaylandClipboard::Ours(const std::function<void()>& change, bool empties) {
 }
 
 bool WaylandClipboard::HasText() {
-  if (watch_->pending) return PendingAsMimeData()->hasText();
+  if (watch_->pending) return AsMimeData(watch_->pendingContent)->hasText();
   ReadingOwn own;
   return inner_.HasText();
 }
 
 std::string WaylandClipboard::TextUtf8() {
-  if (watch_->pending) return PendingAsMimeData()->text().toStdString();
+  if (watch_->pending) return AsMimeData(watch_->pendingContent)->text().toStdString();
   ReadingOwn own;
   return inner_.TextUtf8();
 }
 
 std::vector<std::string> WaylandClipboard::Formats() {
-  std::vector<std::string> mimes;
   if (watch_->pending) {
+    std::vector<std::string> mimes;
     for (const ClipboardFormat& f : watch_->pendingContent) mimes.push_back(f.mime);
     return mimes;
   }
@@ -207,13 +215,6 @@ std::string WaylandClipboard::FormatBytes(const std::string& mime) {
   }
   ReadingOwn own;
   return inner_.FormatBytes(mime);
-}
-
-std::unique_ptr<QMimeData> WaylandClipboard::PendingAsMimeData() const {
-  auto data = std::make_unique<QMimeData>();
-  for (const ClipboardFormat& f : watch_->pendingContent)
-    data->setData(QString::fromStdString(f.mime), QByteArray::fromStdString(f.bytes));
-  return data;
 }
 
 void WaylandClipboard::SetTextUtf8(const std::string& utf8) {

@@ -22,8 +22,6 @@
 
 #include "platform/qt/qt_ports.h"
 
-class QMimeData;
-
 namespace kivra {
 
 class WaylandClipboard : public IClipboard {
@@ -63,7 +61,6 @@ class WaylandClipboard : public IClipboard {
   // until the compositor has taken it), else once it is; `content` is what
   // the clipboard then holds.
   void WhenInFront(std::function<void()> change, bool settle, std::vector<ClipboardFormat> content);
-  std::unique_ptr<QMimeData> PendingAsMimeData() const;
   // Makes one of our own changes, whose notices are then no one else's;
   // `empties` when it leaves the clipboard empty.
   void Ours(const std::function<void()>& change, bool empties);
