@@ -155,7 +155,8 @@ TfrmKivra1::TfrmKivra1(KivraServices services, QWidget* parent)
   viewControls_ = std::make_unique<ViewControls>(*this);
   session_ = std::make_unique<KivraSession>(SessionPorts{
       *messages_, *services_.clipboard, *services_.waiter, *services_.desktop,
-      services_.chooseFile, services_.environment.value_or(UserEnvironment::FromProcess())});
+      services_.chooseFile, services_.environment.value_or(UserEnvironment::FromProcess()),
+      services_.carets});
   view_ = std::make_unique<OutlineView>(session_->Model(), *ListBox1, *viewControls_,
                                         *messages_);
   startScreen_ = std::make_unique<StartScreen>(*this);

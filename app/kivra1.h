@@ -35,6 +35,7 @@ struct KivraServices {
   IClipboard* clipboard = nullptr;  // default: the Qt clipboard
   IWaiter* waiter = nullptr;        // default: waits on Qt's event loop
   IDesktop* desktop = nullptr;      // null: a desktop without windows
+  ICaretReader* carets = nullptr;   // null: no target's caret is seen
   // The file-open dialog; returns the chosen path (UTF-8) or empty.
   std::function<std::string()> chooseFile;
   std::string programDir;  // default: the executable's directory

@@ -11,6 +11,7 @@
 #include "app/kivra1.h"
 #include "app/program_icon.h"
 
+#include "platform/atspi/atspi_caret_reader.h"
 #include "platform/desktop/system_desktop.h"
 #include "platform/qt/wayland_clipboard.h"
 #include "platform/signals/termination_signals.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     waylandClipboard->SetFocusCheck(kivra::ProgramFocusCheck(*desktop, chosen));
     services.clipboard = waylandClipboard.get();
   }
+  // A jump into an editor whose find runs asynchronously waits until its
+  // caret has moved.
+  kivra::AtspiCaretReader carets;
+  services.carets = &carets;
   kivra::TfrmKivra1 window(services);
   if (!window.Created()) return 1;
   window.show();

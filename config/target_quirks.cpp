@@ -18,10 +18,13 @@ struct Entry {
 // searches on from the selection asynchronously, after the pings that tell
 // a chord was read have come back: two Ctrl+G in a row found the same next
 // match (measured on X11, the third of three headings reached in 3 of 5 runs
-// of the editor's end-to-end row); 100 ms before each repeat, 5 of 5.
+// of the editor's end-to-end row); 100 ms before each repeat, 5 of 5 on a
+// quiet machine but not under load. Its caret, read over AT-SPI, moves 5-40
+// ms after a Ctrl+G; the first Ctrl+F after it starts builds the find bar,
+// which takes no keys for 150-250 ms.
 constexpr Entry kTable[] = {
     {"知子の情報 32", {.searchBytes = 32}},
-    {"- Text Editor", {.repeatPauseMs = 100}},
+    {"- Text Editor", {.findWaitMs = 1500, .repeatPauseMs = 100}},
 };
 
 }  // namespace

@@ -11,9 +11,14 @@ struct TargetQuirks {
   // The most bytes the target's search box takes (a longer heading is cut
   // to whole characters); 0: any length.
   size_t searchBytes = 0;
-  // A pause before each repeat of the search (ms): a target whose
-  // find-next runs asynchronously starts it from where the caret is, and
-  // one sent before the previous has moved the caret finds the same match.
+  // A target whose find runs asynchronously starts each find-next from
+  // where the caret is, so one sent before the previous find has moved the
+  // caret finds the same match. Where its caret can be seen, the search and
+  // every repeat wait until the caret or the selection has moved, at most
+  // findWaitMs; a search that moved nothing (its find bar was still being
+  // built) is sent once more. Where it cannot be seen, repeatPauseMs before
+  // each repeat. 0: no wait.
+  int findWaitMs = 0;
   int repeatPauseMs = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/clipboard_keeper.h"
 #include "config/target_keys.h"
 #include "jump/clipboard_too_large.h"
+#include "jump/find_watch.h"
 #include "vbfunc/key_gate.h"
 #include "jString/codec.h"
 #include "jString/jstring.h"
@@ -143,11 +144,24 @@ void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpT
   // another window of its process (a find dialog may be a top-level window
   // of its own); the first stop ends the whole jump.
   KeyGate gate(ctx.desktop, activated.target);
-  SendKeyScript(gate, headScript);
+  FindWatch watch(ctx.carets, target.Quirks(), activated.target.processId);
+  if (watch.Watching())
+    watch.SendAndAwaitTop(gate, ctx.waiter, headScript);
+  else
+    SendKeyScript(gate, headScript);
   gate.Pause(ctx.waiter, kAfterHeadScriptMs);
-  SendKeyScript(gate, searchScript);
+  if (!watch.Watching()) {
+    SendKeyScript(gate, searchScript);
+  } else if (!watch.SendAndAwaitFound(gate, ctx.waiter, searchScript) && !gate.Stopped()) {
+    // Nothing found: the keys went to a find bar still being built.
+    watch.SendAndAwaitFound(gate, ctx.waiter, searchScript);
+  }
   gate.Pause(ctx.waiter, kAfterSearchScriptMs);
   for (int i = 1; i < n && !gate.Stopped(); ++i) {
+    if (watch.Watching()) {
+      watch.SendAndAwaitFound(gate, ctx.waiter, repeatScript);
+      continue;
+    }
     if (target.Quirks().repeatPauseMs > 0) gate.Pause(ctx.waiter, target.Quirks().repeatPauseMs);
     SendKeyScript(gate, repeatScript);
   }

@@ -24,6 +24,9 @@ struct JumpContext {
   IUserMessages& messages;
   std::string systemFilePath;
   int32_t WaitTime;  // from the last ReadFromApplication; negative → 0
+  // Where the target's caret is, for a target whose find must be waited
+  // for; null: not seen.
+  ICaretReader* carets = nullptr;
 };
 
 // Pauses after the to-the-top and the search scripts: one run of the

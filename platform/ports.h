@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ class IWaiter {
   virtual void Wait(int ms) = 0;  // ms <= 0 only pumps once
   virtual void Pump() = 0;        // handles what is pending, then returns
   virtual int64_t NowMs() = 0;    // a monotonic clock
+};
+
+// Where another program's text caret is, as the session's accessibility bus
+// tells: what a search in that program has done can then be seen rather
+// than guessed.
+struct CaretPlace {
+  int offset = 0;  // characters from the start of the text
+  int selectionStart = 0;
+  int selectionEnd = 0;  // equal to the start when nothing is selected
+  bool operator==(const CaretPlace&) const = default;
+};
+
+class ICaretReader {
+ public:
+  virtual ~ICaretReader() = default;
+  // Follows the multi-line text that has the keyboard focus in process
+  // `pid`; false when the bus or such a text cannot be found.
+  virtual bool Follow(uint32_t pid) = 0;
+  // The followed text's caret and selection now; none when they cannot be
+  // read (the program went away, or nothing is followed).
+  virtual std::optional<CaretPlace> Now() = 0;
 };
 
 }  // namespace kivra

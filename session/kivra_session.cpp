@@ -159,8 +159,8 @@ void KivraSession::Jump(const ShownRows& rows, int row, const JumpTarget& target
   const SystemFileSnapshot oneReading(systemFilePath_);
   run_.JumpTargetName = target.Name();
   if (!target.IsClipboard() && TellDesktopNotDriven()) return;
-  JumpContext jump{ports_.desktop, ports_.clipboard, ports_.waiter,
-                   ports_.messages, systemFilePath_, waitTime_};
+  JumpContext jump{ports_.desktop,  ports_.clipboard, ports_.waiter, ports_.messages,
+                   systemFilePath_, waitTime_,        ports_.carets};
   JumpToHeading(jump, rows, row, target, run_.TargetWindowTitle);
 }
 

@@ -35,6 +35,8 @@ struct SessionPorts {
   std::function<std::string()> chooseFile;
   // Where the user's files are looked for and kept.
   UserEnvironment environment;
+  // Where a jump target's caret is (null: not seen).
+  ICaretReader* carets = nullptr;
 };
 
 // The user's choices at the moment of a Start (names in CP932).

@@ -34,6 +34,7 @@
 #include "jump/jump_to_heading.h"
 #include "outline/document.h"
 #include "outline/extraction.h"
+#include "platform/atspi/atspi_caret_reader.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/e2e/e2e_desktop.h"
 #include "tests/e2e/editor_rows.h"
@@ -103,6 +104,9 @@ struct World {
   OutlineModel model;
   bool outlineRead = false;
   int32_t waitTime = 0;
+  // The editor's caret over the session's accessibility bus, as the program
+  // reads it for an editor whose find must be waited for.
+  AtspiCaretReader carets;
 };
 World* g = nullptr;
 
@@ -360,7 +364,8 @@ class EditorE2E : public ::testing::Test {
     const Rows rows = ListRows(g->model, tree);
     ClickKivra();
     Messages messages;
-    JumpContext ctx{*g->desktop, *g->clipboard, g->waiter, messages, g->sysPath, g->waitTime};
+    JumpContext ctx{*g->desktop, *g->clipboard, g->waiter,  messages,
+                    g->sysPath,  g->waitTime,  &g->carets};
     const auto start = std::chrono::steady_clock::now();
     JumpToHeading(ctx, rows.Shown(g->model), row, JumpTargetNamed(Target()), Target());
     *jumpMs = std::chrono::duration<double, std::milli>(g->desktop->lastKey - start).count();

@@ -3,6 +3,7 @@
 // (D/U + virtual key) in the order they happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,6 +67,14 @@ class JumpTest : public ::testing::Test {
     JumpContext ctx{desktop, clipboard, waiter, messages, sys.Path(), waitTime};
     desktop.ClearKeyLog();
     JumpToHeading(ctx, Shown(rows), row, JumpTargetNamed(target), title);
+    return desktop.KeyLog();
+  }
+
+  std::string JumpSeeingCaret(const std::vector<std::string>& rows, int row,
+                              const std::string& target, ICaretReader* carets) {
+    JumpContext ctx{desktop, clipboard, waiter, messages, sys.Path(), 700, carets};
+    desktop.ClearKeyLog();
+    JumpToHeading(ctx, Shown(rows), row, JumpTargetNamed(target), "Editor");
     return desktop.KeyLog();
   }
 
@@ -185,6 +194,145 @@ TEST_F(JumpTest, ATargetWhoseFindNextIsAsynchronousPausesBeforeEachRepeat) {
   EXPECT_EQ(log, "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + pause +
                      kRepeat + " " + pause + kRepeat + " " + kAfter +
                      " [wait 700] [put back:text/plain]");
+}
+
+// An editor whose find runs asynchronously, as AT-SPI shows its caret. It
+// takes each key `keyMs` after it went down, in order. Ctrl+Home puts the
+// caret at the top; a find key (F, the search; F3, the repeat) clears the
+// selection at once and starts a search from the caret, whose match is
+// selected `findMs` later. A find key taken before the previous find
+// landed therefore finds the same match.
+class AsyncFindEditor : public ICaretReader {
+ public:
+  AsyncFindEditor(FakeDesktop& desktop, testing::FakeWaiter& waiter, uint32_t pid)
+      : waiter_(waiter), pid_(pid) {
+    desktop.onKeyDown = [this](uint8_t vk) {
+      if (vk == 0x46 && lostSearchKeys > 0) return void(--lostSearchKeys);
+      if (vk == 0x24 || vk == 0x46 || vk == 0x72) events_.push_back({waiter_.now + keyMs, vk, {}});
+    };
+  }
+  bool Follow(uint32_t pid) override { return visible && pid == pid_; }
+  std::optional<CaretPlace> Now() override {
+    if (!visible) return std::nullopt;
+    Run();
+    return place_;
+  }
+
+  int keyMs = 5;
+  int findMs = 30;
+  int lostSearchKeys = 0;  // search keys the find bar, still being built, drops
+  bool visible = true;
+  std::vector<int> matches = {10, 20, 30};
+
+ private:
+  struct Event {
+    int64_t at;
+    uint8_t key;        // 0: a find lands
+    CaretPlace landing;
+  };
+  void Run() {
+    for (;;) {
+      auto next = std::min_element(events_.begin(), events_.end(),
+                                   [](const Event& a, const Event& b) { return a.at < b.at; });
+      if (next == events_.end() || next->at > waiter_.now) return;
+      const Event e = *next;
+      events_.erase(next);
+      if (e.key == 0x24) {
+        place_ = {};
+      } else if (e.key != 0) {
+        const int from = place_.selectionEnd;
+        place_ = {from, from, from};
+        for (int m : matches)
+          if (m >= from) {
+            events_.push_back({e.at + findMs, 0, {m, m, m + 5}});
+            break;
+          }
+      } else {
+        place_ = e.landing;
+      }
+    }
+  }
+
+  testing::FakeWaiter& waiter_;
+  uint32_t pid_;
+  CaretPlace place_{3, 3, 3};  // where the user left it
+  std::vector<Event> events_;
+};
+
+// Where the editor's caret can be seen, each find is waited for: the third
+// of three headings is reached whether the editor is quick or slow, and a
+// search its find bar dropped is sent once more.
+TEST_F(JumpTest, ATargetWhoseFindIsAsynchronousIsWaitedForUntilItsCaretMoves) {
+  const struct Case {
+    const char* name;
+    int keyMs;
+    int findMs;
+    int lostSearchKeys;
+    int searchesSent;
+  } cases[] = {
+      {"a quick find", 1, 5, 0, 1},
+      {"a slow find", 1, 300, 0, 1},
+      {"keys taken late", 200, 30, 0, 1},
+      {"the find bar dropped the first search", 5, 30, 1, 2},
+  };
+  desktop.Find(editor)->processId = 4242;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AsyncFindEditor editorCaret(desktop, waiter, 4242);
+    editorCaret.keyMs = c.keyMs;
+    editorCaret.findMs = c.findMs;
+    editorCaret.lostSearchKeys = c.lostSearchKeys;
+    desktop.SetForeground(kivra);
+    const std::string log = JumpSeeingCaret({"Setup", "Setup notes", "Usage", "Setup"}, 3,
+                                            "- Text Editor", &editorCaret);
+    EXPECT_EQ(editorCaret.Now(), (CaretPlace{30, 30, 35})) << log;
+    size_t searches = 0;
+    for (size_t at = log.find(kSearch); at != std::string::npos; at = log.find(kSearch, at + 1))
+      ++searches;
+    EXPECT_EQ(searches, static_cast<size_t>(c.searchesSent)) << log;
+    EXPECT_TRUE(log.ends_with(kAfter + " [wait 700] [put back:text/plain]")) << log;
+    EXPECT_TRUE(messages.shown.empty());
+  }
+}
+
+// A heading the editor no longer has moves nothing: the search is sent
+// twice, each waited for at most the target's wait, and the jump ends.
+TEST_F(JumpTest, AFindThatMovesNothingIsWaitedForOnlySoLong) {
+  desktop.Find(editor)->processId = 4242;
+  AsyncFindEditor editorCaret(desktop, waiter, 4242);
+  editorCaret.matches.clear();
+  desktop.SetForeground(kivra);
+  const std::string log = JumpSeeingCaret({"Gone"}, 0, "- Text Editor", &editorCaret);
+  const size_t first = log.find(kSearch);
+  const size_t second = log.find(kSearch, first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_EQ(log.find(kSearch, second + 1), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with(kAfter + " [wait 700] [put back:text/plain]")) << log;
+  // The wait for the top, two waits of the quirk's length for the search,
+  // the pauses of 1 ms, and WaitTime.
+  const int wait = JumpTargetNamed("- Text Editor").Quirks().findWaitMs;
+  EXPECT_LE(waiter.now, 2 * wait + 100 + 2 + 700);
+  EXPECT_GE(waiter.now, 2 * wait + 700);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// Where the caret cannot be seen (no accessibility bus, or no text with the
+// focus), or for a target without the quirk, nothing is followed.
+TEST_F(JumpTest, UnseenCaretFallsBackToThePauseAndOtherTargetsAreNotFollowed) {
+  desktop.Find(editor)->processId = 4242;
+  AsyncFindEditor editorCaret(desktop, waiter, 4242);
+  editorCaret.visible = false;
+  const std::vector<std::string> rows = {"Setup", "Setup notes", "Usage", "Setup"};
+  const std::string pause = "[wait 20] [wait 20] [wait 20] [wait 20] [wait 20] ";
+  desktop.SetForeground(kivra);
+  EXPECT_EQ(JumpSeeingCaret(rows, 3, "- Text Editor", &editorCaret),
+            "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + pause +
+                kRepeat + " " + pause + kRepeat + " " + kAfter + " [wait 700] [put back:text/plain]");
+  editorCaret.visible = true;
+  desktop.SetForeground(kivra);
+  EXPECT_EQ(JumpSeeingCaret(rows, 3, "Editor", &editorCaret),
+            "[clear] [clip:Setup] " + kHead + " [wait 1] " + kSearch + " [wait 1] " + kRepeat +
+                " " + kRepeat + " " + kAfter + " [wait 700] [put back:text/plain]");
 }
 
 TEST_F(JumpTest, SelectedRowOutOfRangeDoesNothing) {
@@ -340,12 +488,13 @@ TEST(JumpTargetNamed, TellsTheClipboardAndLooksUpQuirks) {
     bool clipboard;
     size_t searchBytes;
     int repeatPauseMs = 0;
+    int findWaitMs = 0;
   } cases[] = {
       {S("クリップボード"), true, 0},
       {S("知子の情報 32"), false, 32},
       {S("知子の情報"), false, 0},
       {"Editor", false, 0},
-      {"- Text Editor", false, 0, 100},
+      {"- Text Editor", false, 0, 100, 1500},
   };
   for (const auto& c : cases) {
     const JumpTarget target = JumpTargetNamed(c.name);
@@ -353,6 +502,7 @@ TEST(JumpTargetNamed, TellsTheClipboardAndLooksUpQuirks) {
     EXPECT_EQ(target.IsClipboard(), c.clipboard) << Cp932ToUtf8(c.name);
     EXPECT_EQ(target.Quirks().searchBytes, c.searchBytes) << Cp932ToUtf8(c.name);
     EXPECT_EQ(target.Quirks().repeatPauseMs, c.repeatPauseMs) << Cp932ToUtf8(c.name);
+    EXPECT_EQ(target.Quirks().findWaitMs, c.findWaitMs) << Cp932ToUtf8(c.name);
   }
 }
 
