@@ -3,8 +3,11 @@
 // at the start of the caret's line, saved and found in the file.
 #include <QWindow>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "config/target_quirks.h"
+#include "jString/codec.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/qt/qt_ports.h"
 #include "tests/e2e/e2e_desktop.h"
@@ -71,6 +74,25 @@ class X11E2EDesktop : public E2EDesktop {
   }
 
   int CaretLine(const EditorRow& row, const std::string& docPath, const std::string& marker) override {
+    // An editor whose find runs asynchronously also closes its find bar in
+    // its own time, and xdotool's marker could go into the bar; its caret is
+    // read over AT-SPI instead, as on the Wayland desktops: once the text has
+    // the focus again (the jump has ended) and two readings a moment apart
+    // agree.
+    if (QuirksOfTarget(Utf8ToCp932(row.target)).findWaitMs > 0 && !row.accessibleName.empty()) {
+      const std::string command = std::string("/usr/bin/python3 ") + KIVRA_TEST_SUPPORT_DIR +
+                                  "atspi_caret.py " + row.accessibleName + " 2>/dev/null";
+      std::string last = "none", now;
+      WaitUntil([&] {
+        E2EWait(100);
+        // "LINE OFFSET FOCUS CHARACTERS"
+        now = RunPumping(command);
+        const bool settled = now == last && now.find(" focused ") != std::string::npos;
+        last = now;
+        return settled;
+      }, 5000);
+      return now.find(" focused ") == std::string::npos ? -1 : std::atoi(now.c_str());
+    }
     for (const std::string& step : row.markAndSave) {
       int status = -1;
       RunPumping("xdotool " + Replace(step, "{mark}", marker), &status);
