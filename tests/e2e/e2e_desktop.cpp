@@ -41,12 +41,6 @@ std::string RunPumping(const std::string& command, int* status) {
   return out;
 }
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 }  // namespace kivra::e2e
 
 namespace kivra::e2e {

@@ -17,6 +17,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/ports.h"
 #include "tests/e2e/editor_rows.h"
+#include "tests/support/child_process.h"
 
 class QWindow;
 
@@ -89,6 +90,6 @@ std::string RunPumping(const std::string& command, int* status = nullptr);
 void SetE2EWait(std::function<void(int ms)> wait);
 void E2EWait(int ms);
 
-std::string ShellQuoted(const std::string& text);
+using testing::ShellQuoted;
 
 }  // namespace kivra::e2e

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "tests/support/sway_session.h"
+#include "tests/support/child_process.h"
 #include "tests/support/x11_session.h"
 
 namespace kivra::gnomesession {
@@ -27,38 +28,18 @@ constexpr const char* kInterface = "org.kivra.Kivra.Windows1";
 constexpr int kShellStartMs = 120000;
 constexpr int kBusStartMs = 10000;
 
-// Runs argv with env in a process group of its own; the child's PID.
+using testing::ShellQuoted;
+
+// Runs argv with env; the child's PID. KIVRA_GNOME_LOG names a file for a
+// developer's look at the shell's complaints.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);  // dies with the test, even a killed one
-  if (getppid() == 1) _exit(1);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  const char* log = std::getenv("KIVRA_GNOME_LOG");  // a developer's look at the shell's complaints
-  const int out = log != nullptr ? open(log, O_WRONLY | O_CREAT | O_APPEND, 0644) : null;
-  dup2(out >= 0 ? out : null, 1);
-  dup2(out >= 0 ? out : null, 2);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
+  return testing::SpawnChild(argv, env, -1, "KIVRA_GNOME_LOG");
 }
 
 bool Finished(pid_t pid) {
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
-}
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 bool IsSocket(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/x11_session.h"
 
 namespace kivra::kwinsession {
@@ -21,32 +22,12 @@ namespace {
 
 constexpr const char* kPackagedKWin = "/usr/bin/kwin_wayland";
 
-// Runs argv with env, stdout to `outFd` (-1: /dev/null); the child's PID.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);  // dies with the test, even a killed one
-  if (getppid() == 1) _exit(1);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(outFd >= 0 ? outFd : null, 1);
-  const char* log = std::getenv("KIVRA_KWIN_LOG");  // a developer's look at KWin's complaints
-  const int err = log != nullptr ? open(log, O_WRONLY | O_CREAT | O_APPEND, 0644) : null;
-  dup2(err >= 0 ? err : null, 2);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
-}
+using testing::ShellQuoted;
 
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+// Runs argv with env, stdout to `outFd` (-1: the log); the child's PID.
+// KIVRA_KWIN_LOG names a file for a developer's look at KWin's complaints.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd) {
+  return testing::SpawnChild(argv, env, outFd, "KIVRA_KWIN_LOG");
 }
 
 }  // namespace

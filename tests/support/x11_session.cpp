@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/child_process.h"
+
 extern char** environ;
 
 namespace kivra::testing {
@@ -30,27 +32,6 @@ bool OnPath(const std::string& program) {
   while (std::getline(dirs, dir, ':'))
     if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
   return false;
-}
-
-// Runs argv with env, stdout to `outFd` (-1: /dev/null); the child's PID.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);  // its own group, so a stray signal to ours does not reach it
-  // Dies with the test, even when the test is killed before it can clean up.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() == 1) _exit(1);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(outFd >= 0 ? outFd : null, 1);
-  dup2(null, 2);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
 }
 
 // One line from a pipe (without its newline), waiting at most timeoutMs;
@@ -205,7 +186,7 @@ bool X11Session::Start(bool withWindowManager) {
     error_ = "pipe failed";
     return false;
   }
-  const pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
+  const pid_t xvfb = SpawnChild({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
                             "1280x800x24", "-nolisten", "tcp"},
                            Environment(), -1);
   close(numberPipe[1]);
@@ -226,7 +207,7 @@ bool X11Session::Start(bool withWindowManager) {
   // rest; it prints its address when it is ready.
   int out[2];
   if (pipe(out) == 0) {
-    const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+    const pid_t bus = SpawnChild({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
                             Environment(), out[1]);
     close(out[1]);
     if (bus > 0) started_.push_back(bus);
@@ -246,7 +227,7 @@ bool X11Session::Start(bool withWindowManager) {
 }
 
 pid_t X11Session::Launch(const std::vector<std::string>& argv) {
-  const pid_t pid = Spawn(argv, Environment(), -1);
+  const pid_t pid = SpawnChild(argv, Environment(), -1);
   if (pid > 0) started_.push_back(pid);
   return pid;
 }
