@@ -13,11 +13,12 @@ struct TargetQuirks {
   size_t searchBytes = 0;
   // A target whose find runs asynchronously starts each find-next from
   // where the caret is, so one sent before the previous find has moved the
-  // caret finds the same match. Where its caret can be seen, the search and
-  // every repeat wait until the caret or the selection has moved, at most
-  // findWaitMs; a search that moved nothing (its find bar was still being
-  // built) is sent once more. Where it cannot be seen, repeatPauseMs before
-  // each repeat. 0: no wait.
+  // caret finds the same match. Where its caret can be seen, the jump
+  // waits, at most findWaitMs each time, for the top after the to-the-top
+  // keys and for a new selection after the search and every repeat; a
+  // search that selected nothing (its find bar was still being built) is
+  // sent once more, from the top. Where it cannot be seen, repeatPauseMs
+  // before each repeat. 0: no wait.
   int findWaitMs = 0;
   int repeatPauseMs = 0;
 };

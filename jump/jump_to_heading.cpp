@@ -153,7 +153,10 @@ void JumpToHeading(JumpContext& ctx, const ShownRows& rows, int row, const JumpT
   if (!watch.Watching()) {
     SendKeyScript(gate, searchScript);
   } else if (!watch.SendAndAwaitFound(gate, ctx.waiter, searchScript) && !gate.Stopped()) {
-    // Nothing found: the keys went to a find bar still being built.
+    // Nothing found: the keys went to a find bar still being built. Once
+    // more from the top, so that a find that was only slow, and lands now,
+    // does not move the new one on by a match.
+    watch.SendAndAwaitTop(gate, ctx.waiter, headScript);
     watch.SendAndAwaitFound(gate, ctx.waiter, searchScript);
   }
   gate.Pause(ctx.waiter, kAfterSearchScriptMs);

@@ -308,7 +308,7 @@ TEST_F(JumpTest, AFindThatMovesNothingIsWaitedForOnlySoLong) {
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_EQ(log.find(kSearch, second + 1), std::string::npos) << log;
   EXPECT_TRUE(log.ends_with(kAfter + " [wait 700] [put back:text/plain]")) << log;
-  // The wait for the top, two waits of the quirk's length for the search,
+  // Two waits for the top, two of the quirk's length for the search,
   // the pauses of 1 ms, and WaitTime.
   const int wait = JumpTargetNamed("- Text Editor").Quirks().findWaitMs;
   EXPECT_LE(waiter.now, 2 * wait + 100 + 2 + 700);
