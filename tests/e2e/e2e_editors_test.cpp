@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRasterWindow>
 
@@ -198,6 +199,16 @@ WindowId KivraWindow() { return g->session->KivraWindowId(*g->kivraWindow); }
 // An editor that has just shown a file may still be raising its own window
 // when Kivra asks for the front, and the later request wins; the user then
 // clicks again, and so does this.
+// Notices the release of a mouse button in any of the test's windows.
+class ClicksSeen : public QObject {
+ public:
+  bool released = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) released = true;
+    return false;
+  }
+};
+
 void ClickKivra() {
   const WindowId kivra = KivraWindow();
   ASSERT_NE(kivra, 0u) << "Kivra's window is not in the list";
@@ -217,9 +228,19 @@ void ClickKivra() {
   // The user's click on it: a Wayland client may set the clipboard only
   // with the serial of an input event it was given, newer than the
   // clipboard's; the user's hand is the test's own, not Kivra's.
+  ClicksSeen clicks;
+  qApp->installEventFilter(&clicks);
   ASSERT_TRUE(g->session->ClickKivra(*g->kivraWindow)) << "the user's hand could not click Kivra";
-  // Kivra's event loop handles the click, as the program's does between
-  // the user's actions.
+  // Kivra's event loop handles the click before the jump starts, as the
+  // program's does when the click is the one that starts it: on a busy
+  // machine the compositor's events come later than any fixed wait, and a
+  // jump begun before them has no input to set the clipboard with.
+  WaitUntil([&] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return clicks.released;
+  }, 3000);
+  qApp->removeEventFilter(&clicks);
+  // What the click set off (a clipboard change waiting for it) runs next.
   QElapsedTimer handled;
   handled.start();
   while (handled.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
